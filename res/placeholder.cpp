@@ -1,0 +1,1 @@
+// Until the resource converter exists, the clock links no resources.
