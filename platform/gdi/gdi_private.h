@@ -1,0 +1,126 @@
+// gdi_private.h: the software GDI's object model, shared by the files of gdi/ (objects, device
+// contexts, bitmaps, raster operations, shapes, text). Handles are pointers to these records;
+// Lookup checks a handle against the table of live objects, so stale or foreign handles fail
+// cleanly instead of being dereferenced.
+#pragma once
+
+#include <windows.h>
+#include <platform/surface.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::gdi {
+
+enum class ObjectType : uint8_t { Bitmap, Brush, Pen, Font, Region, DC };
+
+struct Object {
+    ObjectType type;
+    bool stock = false;  // stock objects are never deleted
+    explicit Object(ObjectType t) : type(t) {}
+    virtual ~Object() = default;
+};
+
+// A bitmap is 1 bit a pixel (monochrome, rows word-aligned, MSB first, 1 = white) or 32 bits a
+// pixel (a Surface of its own, 0x00RRGGBB).
+struct Bitmap : Object {
+    Bitmap() : Object(ObjectType::Bitmap) {}
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 32;     // 1 or 32
+    int monoStride = 0;        // bytes per monochrome row (even)
+    std::vector<uint8_t> mono; // monochrome rows, top-down
+    std::vector<uint32_t> pixels;
+    Surface surface;           // over `pixels` for 32-bit bitmaps
+    struct DC* selectedInto = nullptr;
+};
+
+struct Brush : Object {
+    Brush() : Object(ObjectType::Brush) {}
+    UINT style = BS_SOLID;           // BS_SOLID, BS_NULL, BS_PATTERN
+    COLORREF color = 0;              // BS_SOLID
+    // BS_PATTERN: a copy of the pattern bitmap taken at creation, 8 × 8 used as on Windows.
+    int patternWidth = 0;
+    int patternHeight = 0;
+    int patternBpp = 1;
+    std::vector<uint8_t> patternMono;     // rows of patternWidth bits, 1 = background colour
+    std::vector<uint32_t> patternColor;   // for colour pattern bitmaps, 0x00RRGGBB
+};
+
+struct Pen : Object {
+    Pen() : Object(ObjectType::Pen) {}
+    UINT style = PS_SOLID;  // PS_SOLID or PS_NULL
+    int width = 0;          // 0 and 1 draw one pixel
+    COLORREF color = 0;
+};
+
+struct Font : Object {
+    Font() : Object(ObjectType::Font) {}
+    LOGFONTA logfont{};
+    void* face = nullptr;  // the text files' resolved face, created on first use
+};
+
+struct DC : Object {
+    DC() : Object(ObjectType::DC) {}
+    // Memory DCs draw on their selected bitmap; target DCs on the surface the window layer gave.
+    bool isMemory = false;
+    Target target;
+    Bitmap* bitmap = nullptr;   // memory DCs: the selected bitmap (the default 1 × 1 mono at start)
+    Bitmap* defaultBitmap = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int polyFillMode = ALTERNATE;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    POINT brushOrigin{0, 0};
+    Brush* brush = nullptr;
+    Pen* pen = nullptr;
+    Font* font = nullptr;
+    POINT currentPosition{0, 0};
+};
+
+// Registry of live objects.
+void Register(Object* object);
+void Unregister(Object* object);
+Object* Lookup(const void* handle);
+template <class T> T* LookupAs(const void* handle, ObjectType type) {
+    Object* object = Lookup(handle);
+    return object && object->type == type ? static_cast<T*>(object) : nullptr;
+}
+inline DC* LookupDC(HDC dc) { return LookupAs<DC>(dc, ObjectType::DC); }
+
+// The pixels a DC draws on, in device coordinates: for a memory DC its bitmap, for a target DC
+// the target's surface. `clip` is in device coordinates; `origin` maps logical to device.
+struct DrawTarget {
+    Surface* surface = nullptr;   // 32-bit pixels, or null for a monochrome bitmap
+    Bitmap* mono = nullptr;       // the monochrome bitmap a memory DC holds
+    POINT origin{0, 0};
+    RECT clip{0, 0, 0, 0};
+    const TargetHooks* hooks = nullptr;
+    void* context = nullptr;
+};
+DrawTarget TargetOf(DC* dc);
+
+// Brackets a write of device rectangle `rect` on a target with hooks (read first, so a screen
+// kept elsewhere is current in the surface, then report the change). `rect` must be clipped.
+void BeginWrite(const DrawTarget& target, const RECT& rect);
+void EndWrite(const DrawTarget& target, const RECT& rect);
+
+// COLORREF (0x00BBGGRR) to a surface pixel (0x00RRGGBB) and back.
+inline uint32_t ToPixel(COLORREF c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline COLORREF ToColorRef(uint32_t p) {
+    return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
+
+// For the text files: paints `color` where the bits of a 1-bit mask are set (rows of
+// maskStride bytes, most significant bit first), the mask's top-left at logical (x, y);
+// `extraClip` (logical, may be null) limits it further. Honours the DC's clip and hooks.
+void PaintMask(DC* dc, int x, int y, int width, int height, const uint8_t* mask, int maskStride,
+               COLORREF color, const RECT* extraClip);
+// Fills a logical rectangle with one colour (the opaque box behind text), clipped likewise.
+void FillSolid(DC* dc, const RECT& logical, COLORREF color, const RECT* extraClip);
+
+}  // namespace plat::gdi
