@@ -57,7 +57,9 @@ struct Pen : Object {
 struct Font : Object {
     Font() : Object(ObjectType::Font) {}
     LOGFONTA logfont{};
-    void* face = nullptr;  // the text files' resolved face, created on first use
+    // The text files' resolved face, created on first use; DeleteObject calls releaseFace.
+    void* face = nullptr;
+    void (*releaseFace)(void* face) = nullptr;
 };
 
 struct DC : Object {
