@@ -1,0 +1,62 @@
+// settings.h: the Settings record with its state word, and the settings file.
+#pragma once
+
+#include <windows.h>
+
+// Bits of the state word.
+enum : DWORD {
+    ST_FAST_RED = 0x1,
+    ST_FAST_GREEN = 0x2,
+    ST_FAST_BLUE = 0x4,
+    ST_FAST_LIGHT = 0x8,
+    ST_FAST_DARK = 0x10,
+    ST_REAL_A = 0x20,
+    ST_REAL_B = 0x40,
+    ST_REAL_MASK = ST_REAL_A | ST_REAL_B,
+    ST_OUTER_EDGE = 0x80,
+    ST_INNER_EDGE = 0x100,
+    ST_TITLE_BAR = 0x200,
+    ST_TRANSLUCENT_TITLE = 0x400,
+    ST_TITLE_TEXT = 0x800,
+    ST_ANALOG = 0x1000,
+    ST_DIGITAL = 0x2000,
+    ST_UPTIME = 0x4000,
+    ST_ACTIVE = 0x8000,
+    ST_MAXIMIZED = 0x10000,
+    ST_MINIMIZED = 0x20000,
+    ST_TOPMOST = 0x40000,
+    ST_DEFAULT = 0x3FAE,
+};
+
+struct Settings {
+    INT wait = 60;
+    INT realRed = 108;
+    INT realGreen = 182;
+    INT realBlue = 255;
+    COLORREF realColor = 0x00FFB66C;
+    COLORREF textColor = 0x00D5BE9B;
+    COLORREF customColors[16] = {0x00FFB66C, 0x00D5BE9B};
+    DWORD state = ST_DEFAULT;
+};
+
+extern Settings settings;
+
+// Derived predicates of the state word.
+inline bool IsRealMode(DWORD state) { return (state & ST_REAL_MASK) != 0; }
+inline bool IsTranslucentTitle(DWORD state) {
+    return (state & ST_TRANSLUCENT_TITLE) && IsRealMode(state);
+}
+inline bool HasBothEdges(DWORD state) {
+    return (state & ST_OUTER_EDGE) && (state & ST_INNER_EDGE);
+}
+inline bool WantsClockText(DWORD state) { return (state & (ST_DIGITAL | ST_UPTIME)) != 0; }
+
+// Derives realRed, realGreen and realBlue from realColor.
+void DeriveRealChannels(Settings& record);
+
+// The settings file.
+extern char iniPath[MAX_PATH];
+const char* GetIniPath();
+bool LoadSettings(RECT& rect);
+void SaveSettings(HWND hwnd);
+void InitWindow(HWND hwnd, HMENU& mainMenu, HMENU& popupMenu);

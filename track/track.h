@@ -1,0 +1,35 @@
+// track.h: moving and sizing the window with a drag frame of its own, the popup-menu gestures
+// and the double-click rule.
+#pragma once
+
+#include <windows.h>
+
+enum : INT { TRACK_MOVE = 0, TRACK_SIZE = 1, TRACK_IDLE = 2 };
+
+struct TrackState {
+    INT trackMode = TRACK_IDLE;
+    INT frameHidden = 1;
+    INT hitCode = 0;
+    POINT trackPoint = {0, 0};
+    POINT downPoint = {0, 0};
+    RECT trackRect = {0, 0, 0, 0};
+};
+extern TrackState trackState;
+
+POINT SplitPoint(LPARAM lParam);
+void DrawDragFrame(const RECT& rect);
+void BeginTrack(HWND hwnd, UINT message, LPARAM lParam, POINT& trackPoint, RECT& trackRect);
+void TrackMove(LPARAM lParam, INT trackMode, INT hitCode, POINT& trackPoint, RECT& trackRect,
+               INT& frameHidden);
+void EndTrack(HWND hwnd, LPARAM lParam, const POINT& downPoint, const RECT& trackRect,
+              INT& frameHidden);
+void CancelTrack(INT& frameHidden, INT& trackMode, const RECT& trackRect);
+void OnDoubleClick(HWND hwnd, LPARAM lParam);
+
+// The mouse and key rows of the window procedure.
+void OnLeftButtonDown(HWND hwnd, LPARAM lParam);
+void OnNonClientLeftButtonDown(HWND hwnd, WPARAM hitCode, LPARAM lParam);
+void OnMouseMove(HWND hwnd, LPARAM lParam);
+void OnLeftButtonUp(HWND hwnd, LPARAM lParam);
+void OnRightButtonDown(HWND hwnd, LPARAM lParam);
+void OnKeyUp(HWND hwnd, WPARAM key);
