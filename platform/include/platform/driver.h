@@ -116,6 +116,11 @@ const Driver& ActiveDriver();
 // Forces a backend before the first ActiveDriver call (tests and the snapshot tool).
 void SelectDriver(const Driver* driver);
 
+// Implemented by the window layer for a backend that must end the session from inside a
+// callback (a lost display connection): sends WM_ENDSESSION (wParam 1) to every top-level window
+// and ends the process with status 0. Signals are reported as EventType::EndSession instead.
+[[noreturn]] void EndSessionNow();
+
 extern const Driver kHeadlessDriver;
 extern const Driver kX11Driver;
 
