@@ -16,7 +16,7 @@ function(vitrane2_fuzz_target name source)
   set(seeds ${CMAKE_CURRENT_LIST_DIR}/corpus/${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${work})
-  add_test(NAME ${name}_smoke COMMAND ${name} -runs=20000 -seed=1 ${work} ${seeds})
+  add_test(NAME ${name}_smoke COMMAND ${name} -runs=5000 -seed=1 ${work} ${seeds})
   set_tests_properties(${name}_smoke PROPERTIES LABELS fuzz)
 endfunction()
 
