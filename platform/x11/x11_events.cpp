@@ -17,6 +17,10 @@
 namespace plat::x11 {
 namespace {
 
+// A map's own exposures (one or two sequences, as a manager maps its frame) follow its
+// MapNotify within a few milliseconds; later ones come from other windows.
+constexpr uint32_t kMapExposureMs = 50;
+
 uint32_t Modifiers(unsigned int state) {
     uint32_t modifiers = 0;
     if (state & ShiftMask) modifiers |= kModShift;
@@ -209,6 +213,10 @@ void Translate(XEvent& event) {
         w->parent = event.xreparent.parent;
         break;
     case MapNotify:
+        if (w->absorbExposure && w->absorbAwaitingMap) {
+            w->absorbAwaitingMap = false;
+            w->absorbDeadline = TickCount() + kMapExposureMs;
+        }
         w->mapRequested = true;
         w->minimized = false; // also when the desktop restored it
         break;

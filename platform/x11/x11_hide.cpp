@@ -12,7 +12,7 @@ namespace plat::x11 {
 namespace {
 
 constexpr uint32_t kShapeAbsorbMs = 500;
-constexpr uint32_t kMapAbsorbMs = 300;
+constexpr uint32_t kMapNotifyWaitMs = 1000;
 constexpr int kFrameCheckSteps = 50;
 constexpr uint32_t kFrameCheckStepMs = 2;
 
@@ -84,7 +84,8 @@ void HideByUnmapping(X11Window* w) {
 void ArmExposureAbsorption(X11Window* w, bool byMapping) {
     w->absorbExposure = true;
     w->absorbAllUntilDeadline = byMapping;
-    w->absorbDeadline = TickCount() + (byMapping ? kMapAbsorbMs : kShapeAbsorbMs);
+    w->absorbAwaitingMap = byMapping;
+    w->absorbDeadline = TickCount() + (byMapping ? kMapNotifyWaitMs : kShapeAbsorbMs);
     w->absorbSerial = NextRequest(g.display);
     w->exposed = RECT{0, 0, 0, 0};
 }

@@ -58,9 +58,10 @@ struct X11Window {
     unsigned long configureSerial = 0; // first request of our last move or resize
 
     // Exposures caused by our own show are absorbed: the first sequence after a show by
-    // shape, every sequence until the deadline after a show by mapping.
+    // shape, every sequence in a short time after the MapNotify of a show by mapping.
     bool absorbExposure = false;
     bool absorbAllUntilDeadline = false;
+    bool absorbAwaitingMap = false;
     uint32_t absorbDeadline = 0;
     unsigned long absorbSerial = 0; // exposures older than the show are not its own
     RECT exposed{0, 0, 0, 0};       // union of the current Expose sequence (window coordinates)
