@@ -11,4 +11,4 @@ void EndSessionNow() {
     std::fflush(stderr);
     _exit(0);
 }
-}  // namespace plat
+} // namespace plat

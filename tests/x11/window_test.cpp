@@ -10,7 +10,7 @@ namespace x11test {
 namespace {
 
 TEST(X11Open, FailsWithoutADisplay) {
-    setenv("DISPLAY", ":4093", 1);  // no server listens there
+    setenv("DISPLAY", ":4093", 1); // no server listens there
     EXPECT_FALSE(kX11Driver.open());
 }
 
@@ -21,7 +21,7 @@ TEST_F(WindowProperties, TopLevelIsUndecoratedManagedAndNamed) {
     const uint32_t icon[4] = {0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
     NativeWindowDesc desc;
     desc.rect = RECT{10, 20, 210, 220};
-    desc.title = "Vitrane2 \xE6\x99\x82\xE8\xA8\x88";  // UTF-8, not ASCII
+    desc.title = "Vitrane2 \xE6\x99\x82\xE8\xA8\x88"; // UTF-8, not ASCII
     desc.icon = icon;
     desc.iconSize = 2;
     NativeWindow* window = kX11Driver.createWindow(desc);
@@ -39,8 +39,8 @@ TEST_F(WindowProperties, TopLevelIsUndecoratedManagedAndNamed) {
     std::vector<unsigned long> motif =
         server.Property(xid, server.AtomOf("_MOTIF_WM_HINTS"), server.AtomOf("_MOTIF_WM_HINTS"));
     ASSERT_EQ(motif.size(), 5u);
-    EXPECT_EQ(motif[0] & 2, 2u);  // decorations given
-    EXPECT_EQ(motif[2], 0u);      // and none
+    EXPECT_EQ(motif[0] & 2, 2u); // decorations given
+    EXPECT_EQ(motif[2], 0u);     // and none
 
     std::vector<unsigned long> iconData =
         server.Property(xid, server.AtomOf("_NET_WM_ICON"), XA_CARDINAL);
@@ -141,7 +141,7 @@ TEST_P(HideShowCycle, CaptureSeesBeneathAndWindowKeepsPlaceStateAndFocus) {
     std::vector<Event> events;
     for (int cycle = 0; cycle < 5; ++cycle) {
         kX11Driver.setVisible(window, false);
-        kX11Driver.sleep(40);  // the capture's wait: the desktop repaints what lay beneath
+        kX11Driver.sleep(40); // the capture's wait: the desktop repaints what lay beneath
         Pixels capture(200, 200, 0x00FFFFFF);
         kX11Driver.readScreen(rect, &capture.surface, 0, 0);
         int wrong = 0;
@@ -175,14 +175,13 @@ TEST_P(HideShowCycle, CaptureSeesBeneathAndWindowKeepsPlaceStateAndFocus) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 0x00336699u), 200 * 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ManagersAndMechanisms, HideShowCycle,
-    ::testing::Combine(::testing::Values(Manager::NoManager, Manager::Openbox),
-                       ::testing::Values(Hide::Shape, Hide::Unmap)),
-    [](const auto& info) {
-        return ManagerName(std::get<0>(info.param)) +
-               (std::get<1>(info.param) == Hide::Shape ? "Shape" : "Unmap");
-    });
+INSTANTIATE_TEST_SUITE_P(ManagersAndMechanisms, HideShowCycle,
+                         ::testing::Combine(::testing::Values(Manager::NoManager, Manager::Openbox),
+                                            ::testing::Values(Hide::Shape, Hide::Unmap)),
+                         [](const auto& info) {
+                             return ManagerName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == Hide::Shape ? "Shape" : "Unmap");
+                         });
 
 class DesktopEvents : public DesktopTest, public ::testing::WithParamInterface<Manager> {};
 
@@ -217,7 +216,8 @@ TEST_P(DesktopEvents, ExposureByAnotherWindowIsReportedInScreenCoordinates) {
     std::vector<uint32_t> shown = server.Grab(rect.left, rect.top, 200, 200);
     int wrong = 0;
     for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 200; ++x) wrong += shown[static_cast<size_t>(y) * 200 + x] != pixels.At(x, y);
+        for (int x = 0; x < 200; ++x)
+            wrong += shown[static_cast<size_t>(y) * 200 + x] != pixels.At(x, y);
     }
     EXPECT_EQ(wrong, 0);
 }
@@ -288,14 +288,24 @@ TEST_P(DesktopEvents, MinimizeAndRestore) {
     ShowAndPresent(window, Pixels(200, 200, 0x00202020));
     Window xid = XidOf(window);
     kX11Driver.setMinimized(window, true);
-    EXPECT_TRUE(XServer::WaitFor([&] { Pump(10); return !server.Viewable(xid); }, 3000));
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            Pump(10);
+            return !server.Viewable(xid);
+        },
+        3000));
     if (GetParam() == Manager::Openbox) {
         auto state = server.Property(xid, server.AtomOf("WM_STATE"), server.AtomOf("WM_STATE"));
         ASSERT_FALSE(state.empty());
         EXPECT_EQ(state[0], static_cast<unsigned long>(IconicState));
     }
     kX11Driver.setMinimized(window, false);
-    EXPECT_TRUE(XServer::WaitFor([&] { Pump(10); return server.Viewable(xid); }, 3000));
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            Pump(10);
+            return server.Viewable(xid);
+        },
+        3000));
     EXPECT_EQ(server.PositionOf(xid), (ScreenPoint{100, 100}));
 }
 
@@ -303,5 +313,5 @@ INSTANTIATE_TEST_SUITE_P(Managers, DesktopEvents,
                          ::testing::Values(Manager::NoManager, Manager::Openbox),
                          [](const auto& info) { return ManagerName(info.param); });
 
-}  // namespace
-}  // namespace x11test
+} // namespace
+} // namespace x11test

@@ -27,7 +27,9 @@ using plat::x11::kFocusOutEvent;
 
 enum class Manager { NoManager, Openbox };
 
-inline std::string ManagerName(Manager m) { return m == Manager::Openbox ? "Openbox" : "NoManager"; }
+inline std::string ManagerName(Manager m) {
+    return m == Manager::Openbox ? "Openbox" : "NoManager";
+}
 
 inline Window XidOf(NativeWindow* window) {
     return reinterpret_cast<plat::x11::X11Window*>(window)->xid;
@@ -77,7 +79,10 @@ struct Pixels {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 bits[static_cast<size_t>(y) * width + x] =
-                    color ? color : (static_cast<uint32_t>(x * 3) << 16 | static_cast<uint32_t>(y * 5) << 8 | 0x40) & 0xFFFFFF;
+                    color ? color
+                          : (static_cast<uint32_t>(x * 3) << 16 |
+                             static_cast<uint32_t>(y * 5) << 8 | 0x40) &
+                                0xFFFFFF;
             }
         }
         surface = Surface{width, height, width, bits.data()};
@@ -86,7 +91,7 @@ struct Pixels {
 };
 
 class DesktopTest : public ::testing::Test {
-protected:
+  protected:
     void StartDesktop(Manager manager) {
         if (!CommandExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         if (manager == Manager::Openbox && !CommandExists("openbox")) {
@@ -132,4 +137,4 @@ protected:
     int windowsMade = 0;
 };
 
-}  // namespace x11test
+} // namespace x11test

@@ -60,7 +60,9 @@ inline int Run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+inline void SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // The wallpaper's pixel at (x, y): every pixel of a 1024 × 768 screen tells where it is.
 inline uint32_t Wallpaper(int x, int y) {
@@ -70,7 +72,7 @@ inline uint32_t Wallpaper(int x, int y) {
 }
 
 class XServer {
-public:
+  public:
     XServer() = default;
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -81,8 +83,8 @@ public:
     std::string Start(bool withOpenbox) {
         int fds[2];
         if (pipe(fds) != 0) return "pipe failed";
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                       "-nolisten", "tcp", "-noreset"},
                       fds[1]);
         close(fds[1]);
         std::string number;
@@ -176,8 +178,8 @@ public:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::string text;
-        if (XGetWindowProperty(display_, window, property, 0, 4096, False, AnyPropertyType,
-                               &actual, &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display_, window, property, 0, 4096, False, AnyPropertyType, &actual,
+                               &format, &count, &after, &data) == Success &&
             format == 8) {
             text.assign(reinterpret_cast<char*>(data), count);
         }
@@ -278,12 +280,11 @@ public:
         int depth = DefaultDepth(display_, 0);
         Pixmap pixmap = XCreatePixmap(display_, root_, static_cast<unsigned>(width),
                                       static_cast<unsigned>(height), static_cast<unsigned>(depth));
-        XImage* image = XCreateImage(display_, DefaultVisual(display_, 0),
-                                     static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                     static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                     32, 0);
-        image->data = static_cast<char*>(
-            std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
+        XImage* image = XCreateImage(
+            display_, DefaultVisual(display_, 0), static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+            static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+        image->data =
+            static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) XPutPixel(image, x, y, Wallpaper(x, y));
         }
@@ -298,7 +299,7 @@ public:
         XSync(display_, False);
     }
 
-private:
+  private:
     pid_t xvfb_ = -1;
     pid_t openbox_ = -1;
     std::string name_;
@@ -306,4 +307,4 @@ private:
     Window root_ = 0;
 };
 
-}  // namespace x11test
+} // namespace x11test
