@@ -162,28 +162,34 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
+void RegisterClockClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass;
-    windowClass.cbSize = sizeof(windowClass);
+    windowClass.cbSize = sizeof(windowClass); // 48 on 32-bit Windows, 80 on 64-bit
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = MainWndProc;
     windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = 0;
-    windowClass.hInstance = hInstance;
-    windowClass.hIcon = LoadIconA(hInstance, "MyIcon");
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, "MyIcon");
     windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    windowClass.hbrBackground = NULL;
+    windowClass.hbrBackground = NULL; // the client area is never erased
     windowClass.lpszMenuName = NULL;
     windowClass.lpszClassName = APP_NAME;
-    windowClass.hIconSm = LoadIconA(hInstance, "MySmIcon");
+    windowClass.hIconSm = LoadIconA(instance, "MySmIcon");
     RegisterClassExA(&windowClass);
+}
 
-    appInstance = hInstance;
+HWND CreateClockWindow(HINSTANCE instance) {
+    // Hidden and provisional: WM_CREATE places it before it is ever shown.
+    return CreateWindowExA(0, APP_NAME, APP_NAME,
+                           WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                           CW_USEDEFAULT, CW_USEDEFAULT, 200, 200, NULL, NULL, instance, NULL);
+}
 
-    HWND hwnd =
-        CreateWindowExA(0, APP_NAME, APP_NAME,
-                        WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 200, 200, NULL, NULL, hInstance, NULL);
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
+    RegisterClockClass(hInstance);
+    appInstance = hInstance; // before creation: WM_CREATE loads the menu from it
+    HWND hwnd = CreateClockWindow(hInstance);
 
     if (SetTimer(hwnd, CLOCK_TIMER_ID, CLOCK_TIMER_INTERVAL, NULL) == 0) {
         MessageBoxA(hwnd, TIMER_WARNING_TEXT, APP_NAME, MB_ICONWARNING);

@@ -19,6 +19,10 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 void FillMinMaxInfo(MINMAXINFO* info);
 void GetClockRect(HWND hwnd, RECT& rect);
 
+// The first steps of the entry sequence, for WinMain and for tests that drive the window.
+void RegisterClockClass(HINSTANCE instance);
+HWND CreateClockWindow(HINSTANCE instance);
+
 // The clock area of a client rectangle for a state word, caption height and maximized flag.
 RECT ClockRectFor(const RECT& client, DWORD state, INT captionHeight, bool zoomed);
 // Fills the size limits for a work area.

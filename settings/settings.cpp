@@ -80,22 +80,14 @@ bool UserSettingsDirectory(char* dir, size_t size) {
     return IsDirectory(dir);
 }
 
-// Chooses the settings file: beside the executable when it can be written there, else in
-// the user's configuration directory; without one, beside the executable all the same.
 bool ResolveIniPath(char* path) {
     char module[MAX_PATH + 1];
     DWORD length = GetModuleFileNameA(NULL, module, MAX_PATH + 1);
     if (length == 0 || length >= MAX_PATH) return false; // truncated: no usable path
     module[length] = '\0';
-    if (!IniPathBesideModule(module, path, MAX_PATH)) return false;
-    if (CanWriteFile(path)) return true;
-
-    char fallback[MAX_PATH];
-    if (!UserSettingsDirectory(fallback, sizeof(fallback))) return true;
-    if (!AppendPath(fallback, sizeof(fallback), "/") ||
-        !AppendPath(fallback, sizeof(fallback), FALLBACK_FILE_NAME))
-        return true;
-    strcpy(path, fallback);
+    char beside[MAX_PATH];
+    if (!IniPathBesideModule(module, beside, sizeof(beside))) return false;
+    ChooseIniPath(beside, path);
     return true;
 }
 
@@ -131,6 +123,17 @@ bool IniPathBesideModule(const char* modulePath, char* out, size_t size) {
     memcpy(out, modulePath, keep);
     memcpy(out + keep, ".ini", sizeof(".ini"));
     return true;
+}
+
+void ChooseIniPath(const char* beside, char* path) {
+    strcpy(path, beside);
+    if (CanWriteFile(beside)) return;
+    char fallback[MAX_PATH];
+    if (!UserSettingsDirectory(fallback, sizeof(fallback))) return;
+    if (!AppendPath(fallback, sizeof(fallback), "/") ||
+        !AppendPath(fallback, sizeof(fallback), FALLBACK_FILE_NAME))
+        return;
+    strcpy(path, fallback);
 }
 
 const char* GetIniPath() {
@@ -221,7 +224,7 @@ bool LoadSettings(RECT& rect) {
 void SaveSettings(HWND hwnd) {
     WINDOWPLACEMENT placement;
     memset(&placement, 0, sizeof(placement));
-    placement.length = sizeof(placement);
+    placement.length = sizeof(placement); // 44 on every Windows
     GetWindowPlacement(hwnd, &placement);
     const RECT& normal = placement.rcNormalPosition;
 

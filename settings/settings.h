@@ -84,6 +84,9 @@ void InitWindow(HWND hwnd, HMENU& mainMenu, HMENU& popupMenu);
 // file name's last "." onward replaced by ".ini", or ".ini" appended when the file name has
 // no "."; false when the result does not fit.
 bool IniPathBesideModule(const char* modulePath, char* out, size_t size);
+// Chooses between `beside` (a path shorter than MAX_PATH) and the user's configuration
+// directory, writing the choice into `path` (MAX_PATH bytes).
+void ChooseIniPath(const char* beside, char* path);
 // Reads a "pos" value; writes `rect` only when all four numbers were read.
 bool ParsePosition(const char* value, RECT& rect);
 // Reads a "colors" value into the record's colours; true when the value held a token.

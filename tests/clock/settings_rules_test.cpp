@@ -81,7 +81,9 @@ TEST(IniPathBesideModule, APathThatDoesNotFitIsRefusedAndNothingIsWrittenPastThe
         EXPECT_EQ(IniPathBesideModule(c.module.c_str(), buffer, MAX_PATH), c.fits)
             << c.module.size();
         for (size_t i = MAX_PATH; i < sizeof(buffer); ++i) ASSERT_EQ(buffer[i], 0x5A);
-        if (c.fits) EXPECT_LT(strlen(buffer), size_t(MAX_PATH));
+        if (c.fits) {
+            EXPECT_LT(strlen(buffer), size_t(MAX_PATH));
+        }
     }
 }
 
