@@ -56,6 +56,7 @@ TEST_F(SettingsPath, FallsBackToTheConfigurationDirectoryAndCreatesIt) {
     };
     // A directory that does not exist stands for one the user cannot write.
     std::string beside = root + "/missing/vitrane2.ini";
+    CreateDirectoryA((root + "/home").c_str(), NULL);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unsetenv("XDG_CONFIG_HOME");
@@ -69,7 +70,8 @@ TEST_F(SettingsPath, FallsBackToTheConfigurationDirectoryAndCreatesIt) {
 }
 
 TEST_F(SettingsPath, APathTooLongForTheBufferIsNeverUsed) {
-    std::string home = root + "/" + std::string(240, 'h');
+    // HOME and its configuration directory fit; the file name in it no longer does.
+    std::string home = root + "/" + std::string(236 - root.size() - 1, 'h');
     CreateDirectoryA(home.c_str(), NULL);
     setenv("HOME", home.c_str(), 1);
     std::string beside = root + "/missing/vitrane2.ini";
