@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ctype.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,9 +17,12 @@ class ClockWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        iniFile = ::testing::TempDir() + "vitrane2-" + info->test_suite_name() + "-" +
-                  info->name() + ".ini";
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_'; // parameterized names hold '/'
+        iniFile = ::testing::TempDir() + "vitrane2-" + name + ".ini";
         DeleteFileA(iniFile.c_str());
+        settings = Settings(); // ctest runs each case in a process of its own; others may not
         UseIniPath(iniFile.c_str());
         RegisterClockClass(NULL);
     }

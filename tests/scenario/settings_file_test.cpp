@@ -6,6 +6,11 @@
 
 namespace {
 
+// Placing the window may activate it, depending on the platform; the bit follows that.
+DWORD StateWithoutActive() {
+    return settings.state & ~DWORD(ST_ACTIVE);
+}
+
 const char* LineBreakOf(const std::string& text) {
     return text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
 }
@@ -18,7 +23,7 @@ TEST_F(SettingsFile, FirstRunLeavesTheWorkedExampleByteForByte) {
 
     Create();
     EXPECT_TRUE(RectIs(WindowRect(hwnd), 10, 10, 210, 210));
-    EXPECT_EQ(settings.state, DWORD(ST_DEFAULT));
+    EXPECT_EQ(StateWithoutActive(), DWORD(ST_DEFAULT));
     EXPECT_EQ(settings.wait, 60);
     Destroy();
 
@@ -29,8 +34,9 @@ TEST_F(SettingsFile, FirstRunLeavesTheWorkedExampleByteForByte) {
 }
 
 TEST_F(SettingsFile, RoundTripKeepsEveryValueAndEveryBit) {
-    // Bits without meaning and ST_ACTIVE are saved as loaded; the window is never active here.
-    const DWORD state = (ST_DEFAULT | ST_UPTIME | ST_ACTIVE | 0x80000 | 0x40000000) & ~ST_ANALOG;
+    // Bits without meaning are saved as loaded. ST_ACTIVE is left out: it follows the window,
+    // which placing may activate and destroying deactivates.
+    const DWORD state = (ST_DEFAULT | ST_UPTIME | 0x80000 | 0x40000000) & ~ST_ANALOG;
     const std::string lines[] = {
         "[Vitrane2]",
         "pos=100, 120, 340, 300",
@@ -44,7 +50,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueAndEveryBit) {
 
     Create();
     EXPECT_TRUE(RectIs(WindowRect(hwnd), 100, 120, 340, 300));
-    EXPECT_EQ(settings.state, state);
+    EXPECT_EQ(StateWithoutActive(), state);
     EXPECT_EQ(settings.wait, 250);
     EXPECT_EQ(settings.realColor, 0x123456u);
     EXPECT_EQ(settings.textColor, 0xABCDEFu);
@@ -97,7 +103,7 @@ TEST_P(LoadingEdgeCases, GiveTheseRecordsAndPlacements) {
     if (!c.absolute) OffsetRect(&expected, area.left, area.top);
     EXPECT_TRUE(
         RectIs(WindowRect(hwnd), expected.left, expected.top, expected.right, expected.bottom));
-    EXPECT_EQ(settings.state, c.state);
+    EXPECT_EQ(StateWithoutActive(), c.state);
     EXPECT_EQ(settings.wait, c.wait);
     EXPECT_EQ(settings.realColor, c.realColor);
     EXPECT_EQ(settings.textColor, c.textColor);
@@ -188,7 +194,7 @@ TEST_F(SettingsFile, TopmostStartsInTheTopmostBand) {
 TEST_F(SettingsFile, ANullPathSkipsTheSettingsAndWritesNothing) {
     UseIniPath(NULL);
     Create();
-    EXPECT_EQ(settings.state, DWORD(ST_DEFAULT));
+    EXPECT_EQ(StateWithoutActive(), DWORD(ST_DEFAULT));
     RECT area = WorkArea();
     EXPECT_TRUE(
         RectIs(WindowRect(hwnd), area.left + 10, area.top + 10, area.left + 210, area.top + 210));
