@@ -30,7 +30,7 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     bool xMajor = adx >= ady;
     int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     long long minorDelta = xMajor ? ady : adx;
-    bool minorUp = (xMajor ? sy : sx) < 0;  // the minor coordinate falls along the line
+    bool minorUp = (xMajor ? sy : sx) < 0; // the minor coordinate falls along the line
     // Device coordinates of the start; the range of major steps that stay inside the clip.
     long long ox = x0 + target.origin.x, oy = y0 + target.origin.y;
     const RECT& clip = target.clip;
@@ -82,10 +82,11 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
 // centres sit on integer coordinates, so a pixel exactly on a left edge is inside and one
 // exactly on a right edge outside. Exact in 128-bit integers for any 32-bit coordinates.
 long long FirstColumnRightOf(long long x0, long long y0, long long x1, long long y1, long long y) {
-    __int128 num = static_cast<__int128>(x0) * (y1 - y0) + static_cast<__int128>(y - y0) * (x1 - x0);
+    __int128 num =
+        static_cast<__int128>(x0) * (y1 - y0) + static_cast<__int128>(y - y0) * (x1 - x0);
     __int128 den = y1 - y0;
     __int128 q = num / den;
-    if (num % den != 0 && num > 0) ++q;  // ceiling
+    if (num % den != 0 && num > 0) ++q; // ceiling
     return static_cast<long long>(q);
 }
 

@@ -30,7 +30,8 @@ TEST(BadInput, DeadAndWrongHandlesFailCleanly) {
         EXPECT_FALSE(DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT));
         EXPECT_EQ(FillRect(dc, &rect, brush), 0);
     }
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(nullptr), deadBrush, static_cast<HGDIOBJ>(&local)}) {
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(nullptr), deadBrush, static_cast<HGDIOBJ>(&local)}) {
         EXPECT_FALSE(DeleteObject(object));
         EXPECT_EQ(GetObjectType(object), 0u);
         EXPECT_EQ(GetObjectA(object, 0, nullptr), 0);

@@ -15,15 +15,15 @@ BITMAPINFO Header(int width, int height, int bits) {
     info.bmiHeader.biCompression = BI_RGB;
     return info;
 }
-}  // namespace
+} // namespace
 
 TEST(DIBits, TwentyFourBitRowsAreBottomUpAndPaddedToFourBytes) {
     Canvas32 canvas(3, 2);
-    SetPixel(canvas.dc, 0, 0, RGB(0x11, 0x12, 0x13));  // top left
-    SetPixel(canvas.dc, 2, 1, RGB(0x21, 0x22, 0x23));  // bottom right
+    SetPixel(canvas.dc, 0, 0, RGB(0x11, 0x12, 0x13)); // top left
+    SetPixel(canvas.dc, 2, 1, RGB(0x21, 0x22, 0x23)); // bottom right
     HBITMAP bitmap = canvas.bitmap;
     BITMAPINFO info = Header(3, 2, 24);
-    std::vector<uint8_t> bits(2 * 12 + 4, 0xEE);  // 9 bytes a row padded to 12, plus a guard
+    std::vector<uint8_t> bits(2 * 12 + 4, 0xEE); // 9 bytes a row padded to 12, plus a guard
     EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, bits.data(), &info, DIB_RGB_COLORS), 2);
     // Row 0 of the buffer is the bottom row: blue, green, red.
     EXPECT_EQ(bits[6], 0x23);
@@ -44,7 +44,7 @@ TEST(DIBits, TwentyFourBitRowsAreBottomUpAndPaddedToFourBytes) {
 
 TEST(DIBits, LayoutsAgreeOnEveryPixel) {
     struct Case {
-        int bits, height;  // negative height: top-down
+        int bits, height; // negative height: top-down
     } cases[] = {{24, 3}, {24, -3}, {32, 3}, {32, -3}};
     for (const auto& c : cases) {
         Canvas32 canvas(5, 3);
@@ -53,8 +53,7 @@ TEST(DIBits, LayoutsAgreeOnEveryPixel) {
         BITMAPINFO info = Header(5, c.height, c.bits);
         size_t row = (5 * c.bits / 8 + 3) / 4 * 4;
         std::vector<uint8_t> bits(row * 3);
-        ASSERT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 3, bits.data(), &info, DIB_RGB_COLORS),
-                  3);
+        ASSERT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 3, bits.data(), &info, DIB_RGB_COLORS), 3);
         for (int y = 0; y < 3; ++y) {
             int dibRow = c.height > 0 ? 2 - y : y;
             for (int x = 0; x < 5; ++x) {
@@ -65,13 +64,14 @@ TEST(DIBits, LayoutsAgreeOnEveryPixel) {
         }
         Canvas32 copy(5, 3, RGB(0, 0, 0));
         EXPECT_EQ(SetDIBits(copy.dc, copy.bitmap, 0, 3, bits.data(), &info, DIB_RGB_COLORS), 3);
-        EXPECT_EQ(copy.Picture({{RGB(160, 140, 9), 'x'}}), canvas.Picture({{RGB(160, 140, 9), 'x'}}));
+        EXPECT_EQ(copy.Picture({{RGB(160, 140, 9), 'x'}}),
+                  canvas.Picture({{RGB(160, 140, 9), 'x'}}));
         EXPECT_EQ(copy.At(3, 1), RGB(120, 70, 9));
     }
 }
 
 TEST(DIBits, MonochromeBitmapsReadAsBlackAndWhite) {
-    static const uint8_t pattern[] = {0x80, 0x00};  // 2 × 1: white, black
+    static const uint8_t pattern[] = {0x80, 0x00}; // 2 × 1: white, black
     HBITMAP mono = CreateBitmap(2, 1, 1, 1, pattern);
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAPINFO info = Header(2, 1, 24);

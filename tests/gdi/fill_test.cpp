@@ -6,19 +6,23 @@ namespace {
 const WORD kChecker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
 const std::map<COLORREF, char> kTextBk = {
     {RGB(255, 0, 0), 't'}, {RGB(0, 0, 255), 'b'}, {RGB(255, 255, 255), '.'}};
-}  // namespace
+} // namespace
 
 TEST(PatternBrush, MonochromeBitsTakeTextAndBackgroundAnchoredAtTheOrigin) {
     struct Case {
         const char* what;
         POINT brushOrigin;
-        POINT dcOrigin;  // where the DC's (0, 0) lies on its surface
+        POINT dcOrigin; // where the DC's (0, 0) lies on its surface
         std::string expected;
     } cases[] = {
         {"memory DC", {0, 0}, {0, 0}, Rows({".......", ".tbtbt.", ".btbtb.", ".tbtbt."})},
-        {"brush origin moved by one", {1, 0}, {0, 0},
+        {"brush origin moved by one",
+         {1, 0},
+         {0, 0},
          Rows({".......", ".btbtb.", ".tbtbt.", ".btbtb."})},
-        {"window DC at an odd column: the pattern moves with the DC", {0, 0}, {1, 0},
+        {"window DC at an odd column: the pattern moves with the DC",
+         {0, 0},
+         {1, 0},
          Rows({"........", "..tbtbt.", "..btbtb.", "..tbtbt."})},
     };
     for (const auto& c : cases) {
@@ -62,7 +66,7 @@ TEST(PatternBrush, PatternIsCopiedAtCreationAndColourPatternsWork) {
     SelectObject(dc, old);
     DeleteDC(dc);
     HBRUSH brush = CreatePatternBrush(pattern);
-    DeleteObject(pattern);  // the brush keeps its own copy
+    DeleteObject(pattern); // the brush keeps its own copy
     Canvas32 canvas(4, 1);
     SelectObject(canvas.dc, brush);
     PatBlt(canvas.dc, 0, 0, 4, 1, PATCOPY);
@@ -105,18 +109,22 @@ TEST(DrawEdge, ClassicRaisedAndSunkenBorders) {
         RECT rect;
         std::string expected;
     } cases[] = {
-        {EDGE_RAISED, {1, 1, 9, 7},
-         Rows({"..........", ".LLLLLLLD.", ".LHHHHHSD.", ".LH....SD.", ".LH....SD.",
-               ".LSSSSSSD.", ".DDDDDDDD.", ".........."})},
-        {EDGE_SUNKEN, {1, 1, 9, 7},
-         Rows({"..........", ".SSSSSSSH.", ".SDDDDDLH.", ".SD....LH.", ".SD....LH.",
-               ".SLLLLLLH.", ".HHHHHHHH.", ".........."})},
-        {EDGE_RAISED, {1, 1, 4, 4}, Rows({"..........", ".LLD......", ".LSD......",
-                                          ".DDD......", "..........", "..........",
-                                          "..........", ".........."})},
-        {EDGE_SUNKEN, {5, 5, 2, 2}, Rows({"..........", "..........", "..........",
-                                          "..........", "..........", "..........",
-                                          "..........", ".........."})},
+        {EDGE_RAISED,
+         {1, 1, 9, 7},
+         Rows({"..........", ".LLLLLLLD.", ".LHHHHHSD.", ".LH....SD.", ".LH....SD.", ".LSSSSSSD.",
+               ".DDDDDDDD.", ".........."})},
+        {EDGE_SUNKEN,
+         {1, 1, 9, 7},
+         Rows({"..........", ".SSSSSSSH.", ".SDDDDDLH.", ".SD....LH.", ".SD....LH.", ".SLLLLLLH.",
+               ".HHHHHHHH.", ".........."})},
+        {EDGE_RAISED,
+         {1, 1, 4, 4},
+         Rows({"..........", ".LLD......", ".LSD......", ".DDD......", "..........", "..........",
+               "..........", ".........."})},
+        {EDGE_SUNKEN,
+         {5, 5, 2, 2},
+         Rows({"..........", "..........", "..........", "..........", "..........", "..........",
+               "..........", ".........."})},
     };
     for (const auto& c : cases) {
         Canvas32 canvas(10, 8, RGB(0, 255, 0));
@@ -159,12 +167,18 @@ TEST(SystemColours, WindowsStandardScheme) {
         int index;
         COLORREF color;
     } cases[] = {
-        {COLOR_BTNFACE, RGB(192, 192, 192)},         {COLOR_BTNSHADOW, RGB(128, 128, 128)},
-        {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},    {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
-        {COLOR_3DLIGHT, RGB(192, 192, 192)},         {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
-        {COLOR_INACTIVECAPTION, RGB(128, 128, 128)}, {COLOR_CAPTIONTEXT, RGB(255, 255, 255)},
-        {COLOR_INACTIVECAPTIONTEXT, RGB(192, 192, 192)}, {COLOR_DESKTOP, RGB(0, 128, 128)},
-        {COLOR_WINDOW, RGB(255, 255, 255)},          {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+        {COLOR_BTNFACE, RGB(192, 192, 192)},
+        {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+        {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+        {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
+        {COLOR_3DLIGHT, RGB(192, 192, 192)},
+        {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
+        {COLOR_INACTIVECAPTION, RGB(128, 128, 128)},
+        {COLOR_CAPTIONTEXT, RGB(255, 255, 255)},
+        {COLOR_INACTIVECAPTIONTEXT, RGB(192, 192, 192)},
+        {COLOR_DESKTOP, RGB(0, 128, 128)},
+        {COLOR_WINDOW, RGB(255, 255, 255)},
+        {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetSysColor(c.index), c.color) << c.index;

@@ -34,9 +34,11 @@ const RopCase kRops[] = {
     {"DSPDxax", 0x00E20746, [](uint32_t p, uint32_t s, uint32_t d) { return d ^ (s & (p ^ d)); }},
 };
 
-uint32_t Bits(COLORREF c) { return c & 0x00FFFFFF; }
+uint32_t Bits(COLORREF c) {
+    return c & 0x00FFFFFF;
+}
 
-}  // namespace
+} // namespace
 
 TEST(RasterOps, BitBltComputesEachOperationOnColourPixels) {
     const COLORREF pattern = RGB(0x0F, 0x33, 0xC3), source = RGB(0x55, 0xF0, 0x3C),
@@ -108,9 +110,9 @@ std::string BlitPicture(int x, int y, int w, int h, int sx, int sy) {
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
             COLORREF c = dst.At(i, j);
-            out += c == RGB(255, 255, 255) ? std::string("..")
-                                           : std::string{char('0' + GetRValue(c)),
-                                                         char('0' + GetGValue(c))};
+            out += c == RGB(255, 255, 255)
+                       ? std::string("..")
+                       : std::string{char('0' + GetRValue(c)), char('0' + GetGValue(c))};
         }
         out += '\n';
     }
@@ -126,8 +128,8 @@ TEST(RasterOps, BitBltClipsToSourceAndDestination) {
         {"inside", 1, 1, 2, 2, 0, 0, Rows({"........", "..0010..", "..0111..", "........"})},
         {"source off the left and top: those pixels are left alone", 0, 0, 3, 3, -1, -1,
          Rows({"........", "..0010..", "..0111..", "........"})},
-        {"source off the right", 0, 0, 4, 1, 2, 0, Rows({"2030....", "........", "........",
-                                                          "........"})},
+        {"source off the right", 0, 0, 4, 1, 2, 0,
+         Rows({"2030....", "........", "........", "........"})},
         {"destination off the left and top", -1, -1, 3, 3, 0, 0,
          Rows({"1121....", "1222....", "........", "........"})},
         {"destination off the right and bottom", 3, 3, 4, 4, 0, 0,
@@ -156,7 +158,7 @@ TEST(RasterOps, OverlappingCopyWithinOneBitmap) {
 
 TEST(RasterOps, MonochromeSourceTakesTheDestinationColours) {
     // 0 bits become the text colour, 1 bits the background colour.
-    static const uint8_t bits[] = {0xA0, 0x00, 0x50, 0x00};  // 4 × 2: 1010 / 0101
+    static const uint8_t bits[] = {0xA0, 0x00, 0x50, 0x00}; // 4 × 2: 1010 / 0101
     HBITMAP mono = CreateBitmap(4, 2, 1, 1, bits);
     HDC source = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(source, mono);
@@ -164,8 +166,7 @@ TEST(RasterOps, MonochromeSourceTakesTheDestinationColours) {
     SetTextColor(dst.dc, RGB(255, 0, 0));
     SetBkColor(dst.dc, RGB(0, 0, 255));
     BitBlt(dst.dc, 0, 0, 4, 2, source, 0, 0, SRCCOPY);
-    EXPECT_EQ(dst.Picture({{RGB(255, 0, 0), 't'}, {RGB(0, 0, 255), 'b'}}),
-              Rows({"btbt", "tbtb"}));
+    EXPECT_EQ(dst.Picture({{RGB(255, 0, 0), 't'}, {RGB(0, 0, 255), 'b'}}), Rows({"btbt", "tbtb"}));
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(mono);
@@ -195,8 +196,10 @@ TEST(RasterOps, MonochromeBitmapsTakeTheNearerOfBlackAndWhite) {
     HGDIOBJ old = SelectObject(dc, mono);
     struct {
         COLORREF color, stored;
-    } cases[] = {{RGB(255, 255, 255), RGB(255, 255, 255)}, {RGB(0, 0, 0), RGB(0, 0, 0)},
-                 {RGB(192, 192, 192), RGB(255, 255, 255)}, {RGB(64, 64, 64), RGB(0, 0, 0)},
+    } cases[] = {{RGB(255, 255, 255), RGB(255, 255, 255)},
+                 {RGB(0, 0, 0), RGB(0, 0, 0)},
+                 {RGB(192, 192, 192), RGB(255, 255, 255)},
+                 {RGB(64, 64, 64), RGB(0, 0, 0)},
                  {RGB(255, 0, 0), RGB(0, 0, 0)}};
     int x = 0;
     for (const auto& c : cases) {

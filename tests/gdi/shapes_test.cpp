@@ -10,12 +10,12 @@ const std::map<COLORREF, char> kInk = {
 struct PolygonCase {
     const char* what;
     std::vector<POINT> points;
-    bool pen;  // red one-pixel outline, else NULL_PEN
+    bool pen; // red one-pixel outline, else NULL_PEN
     int width, height;
     std::string expected;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Polygon, FillAndOutlinePixels) {
     const PolygonCase cases[] = {
@@ -77,8 +77,8 @@ TEST(Polygon, FillAndOutlinePixels) {
     for (const PolygonCase& c : cases) {
         Canvas32 canvas(c.width, c.height);
         HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
-        HGDIOBJ oldPen = SelectObject(canvas.dc, c.pen ? static_cast<HGDIOBJ>(red)
-                                                       : GetStockObject(NULL_PEN));
+        HGDIOBJ oldPen =
+            SelectObject(canvas.dc, c.pen ? static_cast<HGDIOBJ>(red) : GetStockObject(NULL_PEN));
         HGDIOBJ oldBrush = SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
         EXPECT_TRUE(Polygon(canvas.dc, c.points.data(), static_cast<int>(c.points.size())));
         EXPECT_EQ(canvas.Picture(kInk), c.expected) << c.what;
@@ -142,13 +142,21 @@ TEST(Rectangle, PenOutlineAndBrushInterior) {
         RECT rect;
         std::string expected;
     } cases[] = {
-        {"pen and brush", true, {1, 1, 6, 5},
+        {"pen and brush",
+         true,
+         {1, 1, 6, 5},
          Rows({"........", ".rrrrr..", ".r###r..", ".r###r..", ".rrrrr..", "........"})},
-        {"null pen: one pixel short on the right and bottom", false, {1, 1, 6, 5},
+        {"null pen: one pixel short on the right and bottom",
+         false,
+         {1, 1, 6, 5},
          Rows({"........", ".####...", ".####...", ".####...", "........", "........"})},
-        {"inverted coordinates are put in order", true, {6, 5, 1, 1},
+        {"inverted coordinates are put in order",
+         true,
+         {6, 5, 1, 1},
          Rows({"........", ".rrrrr..", ".r###r..", ".r###r..", ".rrrrr..", "........"})},
-        {"empty", true, {3, 1, 3, 5},
+        {"empty",
+         true,
+         {3, 1, 3, 5},
          Rows({"........", "........", "........", "........", "........", "........"})},
     };
     for (const auto& c : cases) {
@@ -168,16 +176,16 @@ TEST(Rectangle, NotMixInvertsTheOutlineOnceAndTwiceRestores) {
         RECT rect;
         std::string once;
     } cases[] = {
-        {{1, 1, 6, 5}, Rows({"........", ".#####..", ".#...#..", ".#...#..", ".#####..",
-                             "........"})},
-        {{1, 1, 2, 5}, Rows({"........", ".#......", ".#......", ".#......", ".#......",
-                             "........"})},
-        {{1, 1, 6, 2}, Rows({"........", ".#####..", "........", "........", "........",
-                             "........"})},
-        {{1, 1, 3, 4}, Rows({"........", ".##.....", ".##.....", ".##.....", "........",
-                             "........"})},
-        {{-3, -3, 20, 20}, Rows({"........", "........", "........", "........", "........",
-                                 "........"})},
+        {{1, 1, 6, 5},
+         Rows({"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........"})},
+        {{1, 1, 2, 5},
+         Rows({"........", ".#......", ".#......", ".#......", ".#......", "........"})},
+        {{1, 1, 6, 2},
+         Rows({"........", ".#####..", "........", "........", "........", "........"})},
+        {{1, 1, 3, 4},
+         Rows({"........", ".##.....", ".##.....", ".##.....", "........", "........"})},
+        {{-3, -3, 20, 20},
+         Rows({"........", "........", "........", "........", "........", "........"})},
     };
     for (const auto& c : cases) {
         Canvas32 canvas(8, 6);
@@ -186,8 +194,8 @@ TEST(Rectangle, NotMixInvertsTheOutlineOnceAndTwiceRestores) {
         Rectangle(canvas.dc, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
         EXPECT_EQ(canvas.Picture(kInk), c.once) << c.rect.left << "," << c.rect.right;
         Rectangle(canvas.dc, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
-        EXPECT_EQ(canvas.Picture(kInk), Rows({"........", "........", "........", "........",
-                                              "........", "........"}))
+        EXPECT_EQ(canvas.Picture(kInk),
+                  Rows({"........", "........", "........", "........", "........", "........"}))
             << "restored";
     }
 }

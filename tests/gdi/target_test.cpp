@@ -9,7 +9,9 @@ struct HookLog {
     bool invertHandled = true;
 };
 
-void OnRead(void* context, const RECT& rect) { static_cast<HookLog*>(context)->reads.push_back(rect); }
+void OnRead(void* context, const RECT& rect) {
+    static_cast<HookLog*>(context)->reads.push_back(rect);
+}
 void OnWrite(void* context, const RECT& rect) {
     static_cast<HookLog*>(context)->writes.push_back(rect);
 }
@@ -37,7 +39,7 @@ struct Screen {
     uint32_t At(int x, int y) const { return pixels[y * surface.width + x]; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TargetDC, DrawsAtItsOriginInsideItsClipAndReportsEachWrite) {
     Screen screen(10, 10, {2, 3}, {2, 3, 6, 7});
