@@ -25,7 +25,9 @@ TEST(BadInput, DeadAndWrongHandlesFailCleanly) {
         EXPECT_EQ(SetBkMode(dc, OPAQUE), 0);
         EXPECT_EQ(SetROP2(dc, R2_NOT), 0);
         EXPECT_EQ(CreateCompatibleBitmap(dc, 4, 4), nullptr);
-        if (dc) EXPECT_EQ(CreateCompatibleDC(dc), nullptr) << "a dead reference DC";
+        if (dc) {
+            EXPECT_EQ(CreateCompatibleDC(dc), nullptr) << "a dead reference DC";
+        }
         RECT rect{0, 0, 1, 1};
         EXPECT_FALSE(DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT));
         EXPECT_EQ(FillRect(dc, &rect, brush), 0);
