@@ -663,3 +663,9 @@ int CachedFaceCount() {
 }
 
 } // namespace plat::gdi::text
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few hundred bytes while it parses its configuration files, once per
+// process; that is the library's own leak, not one of this layer's, so LeakSanitizer is told.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
