@@ -595,7 +595,9 @@ class Parser {
     int64_t NameValue(const Token& token) {
         const auto found = pre_.Defines().find(token.text);
         if (found != pre_.Defines().end()) {
-            if (++expansionDepth_ > 32) Fail(token.where, "'" + token.text + "' is defined in terms of itself");
+            if (expansionDepth_ == 0) useWhere_ = token.where;
+            // Report a runaway definition where the script uses it, not deep inside it.
+            if (++expansionDepth_ > 32) Fail(useWhere_, "'" + token.text + "' is defined in terms of itself");
             // Evaluate the body in place of the name.
             std::vector<Token> body = found->second.tokens;
             if (body.empty()) Fail(token.where, "'" + token.text + "' is defined as nothing");
@@ -980,6 +982,7 @@ class Parser {
     Script& script_;
     uint16_t language_ = 0;
     int expansionDepth_ = 0;
+    SourceLocation useWhere_;
 };
 
 }  // namespace
