@@ -21,7 +21,9 @@ std::vector<RegisteredTable>& Tables() {
     return tables;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool NamesEqual(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -44,7 +46,7 @@ bool ParseNumberName(const char* name, WORD& ordinal) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterResources(const ResourceEntry* entries, size_t count) {
     if (entries && count) Tables().push_back({entries, count});
@@ -103,4 +105,4 @@ const IconImage* ChooseIconImage(const IconTemplate& icon, int size) {
     return largest;
 }
 
-}  // namespace plat
+} // namespace plat

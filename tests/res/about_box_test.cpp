@@ -26,7 +26,8 @@ TEST(AboutBox, Frame) {
     EXPECT_EQ(std::string(box->caption), Cp932("Vitrane2について"));
     EXPECT_EQ(box->fontPointSize, 9);
     // ＭＳ Ｐゴシック in full-width letters, with an ASCII space.
-    EXPECT_EQ(std::string(box->fontFace), "\x82l\x82r \x82o\x83S\x83V\x83""b\x83N");
+    EXPECT_EQ(std::string(box->fontFace), "\x82l\x82r \x82o\x83S\x83V\x83"
+                                          "b\x83N");
     EXPECT_FALSE(box->extended);
 }
 
@@ -37,7 +38,7 @@ TEST(AboutBox, TabledControls) {
         const char* className;
         DWORD style;
         int id;
-        const char* text;  // UTF-8
+        const char* text; // UTF-8
         short x, y, cx, cy;
     };
     const DWORD text = kWsChild | kWsVisible | kWsGroup | kSsLeft;
@@ -84,7 +85,7 @@ TEST(AboutBox, OkIsTheOneDefaultButtonAndTheFirstTabStop) {
     ASSERT_NE(firstTabStop, nullptr);
     EXPECT_STREQ(firstTabStop->className, "BUTTON");
     EXPECT_EQ(firstTabStop->style, kWsChild | kWsVisible | kWsTabStop | kBsDefPushButton);
-    EXPECT_EQ(firstTabStop->id, 1);  // IDOK
+    EXPECT_EQ(firstTabStop->id, 1); // IDOK
     EXPECT_STREQ(firstTabStop->text, "OK");
     EXPECT_EQ(firstTabStop->x, 123);
     EXPECT_EQ(firstTabStop->y, 80);
@@ -92,4 +93,4 @@ TEST(AboutBox, OkIsTheOneDefaultButtonAndTheFirstTabStop) {
     EXPECT_EQ(firstTabStop->cy, 13);
 }
 
-}  // namespace
+} // namespace

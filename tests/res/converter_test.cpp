@@ -47,12 +47,12 @@ class Converter : public ::testing::Test {
 std::string TinyIco() {
     std::string ico("\0\0\1\0\1\0", 6);
     const uint32_t imageBytes = 40 + 8 + 4 * 16 + 4 * 16;
-    const unsigned char entry[16] = {16, 16, 2, 0, 1, 0, 1, 0,
-                                     static_cast<unsigned char>(imageBytes), 0, 0, 0, 22, 0, 0, 0};
+    const unsigned char entry[16] = {
+        16, 16, 2, 0, 1, 0, 1, 0, static_cast<unsigned char>(imageBytes), 0, 0, 0, 22, 0, 0, 0};
     ico.append(reinterpret_cast<const char*>(entry), 16);
     const unsigned char header[40] = {40, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1, 0, 1, 0};
     ico.append(reinterpret_cast<const char*>(header), 40);
-    ico.append("\0\0\0\0\xFF\xFF\xFF\0", 8);  // palette: black, white
+    ico.append("\0\0\0\0\xFF\xFF\xFF\0", 8); // palette: black, white
     ico.append(std::string(4 * 16 * 2, '\0'));
     return ico;
 }
@@ -64,40 +64,40 @@ TEST_F(Converter, ReadsEveryConstructOfTheSubset) {
           "#endif\n");
     Write("tiny.ico", TinyIco());
     rcconv::Script script;
-    const std::string error = Parse(
-        "#pragma code_page(65001)\n"
-        "#include <windows.h>\n"
-        "#include \"ids.h\"\n"
-        "#include \"ids.h\"\n"  // the guard makes the second inclusion empty
-        "#ifdef RC_INVOKED\n"
-        "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
-        "#else\n"
-        "this is never read\n"
-        "#endif\n"
-        "Tiny ICON DISCARDABLE \"tiny.ico\"\n"
-        "NUMBERED MENU\n"
-        "BEGIN\n"
-        "  POPUP \"&File\" // comment\n"
-        "  BEGIN\n"
-        "    MENUITEM \"&Open\", IDM_BASE, CHECKED\n"
-        "    MENUITEM \"&Next\", IDM_NEXT, GRAYED, INACTIVE\n"
-        "    POPUP \"Empty\" { }\n"
-        "  END\n"
-        "  MENUITEM \"He said \"\"hi\"\"\\tF1\", 3 MENUBREAK\n"
-        "END\n"
-        "D DIALOGEX 1, 2, 30, 40\n"
-        "LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT\n"
-        "STYLE WS_POPUP | NOT WS_POPUP | WS_CHILD /* a\n"
-        "   comment over lines */\n"
-        "EXSTYLE WS_EX_TOOLWINDOW\n"
-        "FONT 8, \"ｶﾅ\", 700, 1, 128\n"
-        "BEGIN\n"
-        "  CONTROL \"c\", IDC_X, \"Button\", BS_AUTOCHECKBOX | WS_TABSTOP, 1, 2, 3, 4, "
-        "WS_EX_STATICEDGE\n"
-        "  ICON NUMBERED, -1, 5, 6\n"
-        "  CTEXT \"t\\\\\", 7, 1, 2, 3, 4, SS_NOPREFIX\n"
-        "END\n",
-        script);
+    const std::string error =
+        Parse("#pragma code_page(65001)\n"
+              "#include <windows.h>\n"
+              "#include \"ids.h\"\n"
+              "#include \"ids.h\"\n" // the guard makes the second inclusion empty
+              "#ifdef RC_INVOKED\n"
+              "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
+              "#else\n"
+              "this is never read\n"
+              "#endif\n"
+              "Tiny ICON DISCARDABLE \"tiny.ico\"\n"
+              "NUMBERED MENU\n"
+              "BEGIN\n"
+              "  POPUP \"&File\" // comment\n"
+              "  BEGIN\n"
+              "    MENUITEM \"&Open\", IDM_BASE, CHECKED\n"
+              "    MENUITEM \"&Next\", IDM_NEXT, GRAYED, INACTIVE\n"
+              "    POPUP \"Empty\" { }\n"
+              "  END\n"
+              "  MENUITEM \"He said \"\"hi\"\"\\tF1\", 3 MENUBREAK\n"
+              "END\n"
+              "D DIALOGEX 1, 2, 30, 40\n"
+              "LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT\n"
+              "STYLE WS_POPUP | NOT WS_POPUP | WS_CHILD /* a\n"
+              "   comment over lines */\n"
+              "EXSTYLE WS_EX_TOOLWINDOW\n"
+              "FONT 8, \"ｶﾅ\", 700, 1, 128\n"
+              "BEGIN\n"
+              "  CONTROL \"c\", IDC_X, \"Button\", BS_AUTOCHECKBOX | WS_TABSTOP, 1, 2, 3, 4, "
+              "WS_EX_STATICEDGE\n"
+              "  ICON NUMBERED, -1, 5, 6\n"
+              "  CTEXT \"t\\\\\", 7, 1, 2, 3, 4, SS_NOPREFIX\n"
+              "END\n",
+              script);
     ASSERT_EQ(error, "");
 
     ASSERT_EQ(script.order.size(), 3u);
@@ -117,23 +117,23 @@ TEST_F(Converter, ReadsEveryConstructOfTheSubset) {
     EXPECT_EQ(file.flags, 0x10u);
     EXPECT_EQ(file.text, "&File");
     ASSERT_EQ(file.items.size(), 3u);
-    EXPECT_EQ(file.items[0].flags, 0x8u);  // checked
+    EXPECT_EQ(file.items[0].flags, 0x8u); // checked
     EXPECT_EQ(file.items[0].id, 100u);
-    EXPECT_EQ(file.items[1].flags, 0x3u);  // grayed and disabled
+    EXPECT_EQ(file.items[1].flags, 0x3u); // grayed and disabled
     EXPECT_EQ(file.items[1].id, 101u);
     EXPECT_EQ(file.items[2].flags, 0x10u);
     EXPECT_TRUE(file.items[2].items.empty());
     EXPECT_EQ(menu.items[1].text, "He said \"hi\"\tF1");
-    EXPECT_EQ(menu.items[1].flags, 0x40u);  // menu break
+    EXPECT_EQ(menu.items[1].flags, 0x40u); // menu break
 
     ASSERT_EQ(script.dialogs.size(), 1u);
     const rcconv::Dialog& dialog = script.dialogs[0];
     EXPECT_EQ(dialog.name.name, "D");
-    EXPECT_EQ(dialog.language, 0x0411);  // its own LANGUAGE wins
+    EXPECT_EQ(dialog.language, 0x0411); // its own LANGUAGE wins
     EXPECT_TRUE(dialog.extended);
-    EXPECT_EQ(dialog.style, 0x40000040u);  // WS_CHILD, and DS_SETFONT for the FONT line
+    EXPECT_EQ(dialog.style, 0x40000040u); // WS_CHILD, and DS_SETFONT for the FONT line
     EXPECT_EQ(dialog.exStyle, 0x80u);
-    EXPECT_EQ(dialog.fontFace, "\xB6\xC5");  // half-width ｶﾅ, one byte each
+    EXPECT_EQ(dialog.fontFace, "\xB6\xC5"); // half-width ｶﾅ, one byte each
     EXPECT_EQ(dialog.fontWeight, 700);
     EXPECT_EQ(dialog.fontItalic, 1);
     EXPECT_EQ(dialog.fontCharset, 128);
@@ -151,7 +151,7 @@ TEST_F(Converter, ReadsEveryConstructOfTheSubset) {
     EXPECT_EQ(icon.cx, 0);
     const rcconv::DialogControl& text = dialog.controls[2];
     EXPECT_EQ(text.text, "t\\");
-    EXPECT_EQ(text.style, 0x50000081u);  // centred, no prefix; a stated style drops WS_GROUP
+    EXPECT_EQ(text.style, 0x50000081u); // centred, no prefix; a stated style drops WS_GROUP
 }
 
 TEST_F(Converter, CodePage932SourceKeepsTrailBackslashes) {
@@ -180,23 +180,30 @@ TEST_F(Converter, RejectsMistakesWithFileAndLine) {
         {"M MENU\nBEGIN\n MENUITEM \"a\", IDM_NOPE\nEND\n", 3, "unknown name 'IDM_NOPE'"},
         {"M MENU\nBEGIN\n MENUITEM \"a\", 70000\nEND\n", 3, "menu id 70000 is out of range"},
         {"M MENU\nBEGIN\n MENUITEM \"a\", 1, BOLD\nEND\n", 3, "unknown menu item option"},
-        {"M MENU\nBEGIN\n MENUITEM \"a\", 1\n", 3, "expected MENUITEM, POPUP or END, found the end"},
-        {"M MENU\nBEGIN\n BUTTON \"a\", 1\nEND\n", 3, "expected MENUITEM, POPUP or END, found 'BUTTON'"},
+        {"M MENU\nBEGIN\n MENUITEM \"a\", 1\n", 3,
+         "expected MENUITEM, POPUP or END, found the end"},
+        {"M MENU\nBEGIN\n BUTTON \"a\", 1\nEND\n", 3,
+         "expected MENUITEM, POPUP or END, found 'BUTTON'"},
         {"D DIALOG 0, 0, 1, 1\nSTYLE WS_POPUP\nBEGIN\nEND\n", 2, "needs #include <windows.h>"},
         {"D DIALOG 0, 0, 40000, 1\nBEGIN\nEND\n", 1, "width 40000 is out of range"},
         {"D DIALOG 0, 0, 1\nBEGIN\nEND\n", 2, "expected ',' after the width"},
-        {"D DIALOG 0, 0, 1, 1\nBEGIN\n EDITTEXT 1, 2, 3, 4, 5\nEND\n", 3, "control EDITTEXT is not supported"},
-        {"D DIALOG 0, 0, 1, 1\nMENU X\nBEGIN\nEND\n", 2, "expected STYLE, EXSTYLE, CAPTION, FONT or BEGIN"},
+        {"D DIALOG 0, 0, 1, 1\nBEGIN\n EDITTEXT 1, 2, 3, 4, 5\nEND\n", 3,
+         "control EDITTEXT is not supported"},
+        {"D DIALOG 0, 0, 1, 1\nMENU X\nBEGIN\nEND\n", 2,
+         "expected STYLE, EXSTYLE, CAPTION, FONT or BEGIN"},
         {"D DIALOG 0, 0, 1, 1\nFONT 9, \"a\", 400, 0, 0\nBEGIN\nEND\n", 2, "found ','"},
-        {"M MENU\nBEGIN\n MENUITEM \"\xE5\x85\x83\", 1\nEND\n", 3, "needs #pragma code_page(65001)"},
-        {"#pragma code_page(65001)\nM MENU\nBEGIN\n MENUITEM \"\xE5\x85\", 1\nEND\n", 4, "not valid UTF-8"},
+        {"M MENU\nBEGIN\n MENUITEM \"\xE5\x85\x83\", 1\nEND\n", 3,
+         "needs #pragma code_page(65001)"},
+        {"#pragma code_page(65001)\nM MENU\nBEGIN\n MENUITEM \"\xE5\x85\", 1\nEND\n", 4,
+         "not valid UTF-8"},
         {"#pragma code_page(65001)\nM MENU\nBEGIN\n MENUITEM \"\xF0\x9F\x98\x80\", 1\nEND\n", 4,
          "code page 932 lacks"},
         {"#pragma code_page(1252)\n", 1, "code page 1252 is not supported"},
         {"M MENU\nBEGIN\n MENUITEM \"a\\q\", 1\nEND\n", 3, "unknown escape \\q"},
         {"M MENU\nBEGIN\n MENUITEM \"a\", 1 @\nEND\n", 3, "unexpected character '@'"},
         {"#define TWICE(x) x\n", 1, "function-like macro 'TWICE' is not supported"},
-        {"#define LOOP LOOP\nM MENU\nBEGIN\n MENUITEM \"a\", LOOP\nEND\n", 4, "defined in terms of itself"},
+        {"#define LOOP LOOP\nM MENU\nBEGIN\n MENUITEM \"a\", LOOP\nEND\n", 4,
+         "defined in terms of itself"},
         {"#if 1\n#endif\n", 1, "#if is not supported"},
         {"#ifdef X\nM MENU\n", 1, "#if without #endif"},
         {"#endif\n", 1, "#endif without #if"},
@@ -214,7 +221,8 @@ TEST_F(Converter, RejectsMistakesWithFileAndLine) {
         SCOPED_TRACE(c.script);
         rcconv::Script script;
         const std::string error = Parse(c.script, script);
-        const std::string where = (dir_ / "test.rc").string() + ":" + std::to_string(c.line) + ": error: ";
+        const std::string where =
+            (dir_ / "test.rc").string() + ":" + std::to_string(c.line) + ": error: ";
         EXPECT_EQ(error.rfind(where, 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
@@ -256,7 +264,7 @@ TEST(IcoReader, RejectsMalformedFilesWithoutReadingPastThem) {
     };
     const Case cases[] = {
         {"", "not an icon file"},
-        {with(2, std::string("\2\0", 2)), "not an icon file"},  // a cursor
+        {with(2, std::string("\2\0", 2)), "not an icon file"}, // a cursor
         {with(4, std::string("\0\0", 2)), "holds no images"},
         {with(4, std::string("\x10\0", 2)), "directory is cut short"},
         {with(14, std::string("\xFF\xFF\0\0", 4)), "lies outside the file"},
@@ -281,4 +289,4 @@ TEST(IcoReader, RejectsMalformedFilesWithoutReadingPastThem) {
     EXPECT_TRUE(rcconv::DecodeIco(bytes, images, error)) << error;
 }
 
-}  // namespace
+} // namespace

@@ -44,7 +44,7 @@ TEST(Icons, SizesAndColourDepth) {
             EXPECT_EQ(icon->images[i].bitCount, 4);
         }
         ASSERT_GE(icon->icoFileSize, 6u);
-        EXPECT_EQ(icon->icoFile[2], 1);  // an icon, not a cursor
+        EXPECT_EQ(icon->icoFile[2], 1); // an icon, not a cursor
         EXPECT_EQ(icon->icoFile[4], c.sizes.size());
     }
 }
@@ -73,9 +73,8 @@ TEST(Icons, DecodedPixelsAreTheDrawnFace) {
         int transparent = 0;
         for (int p = 0; p < c.size * c.size; ++p) {
             const int index = drawn.pixels[static_cast<size_t>(p)];
-            const uint32_t want = index == icongen::kTransparent
-                                      ? 0u
-                                      : 0xFF000000u | icongen::kVgaPalette[index];
+            const uint32_t want =
+                index == icongen::kTransparent ? 0u : 0xFF000000u | icongen::kVgaPalette[index];
             ASSERT_EQ(image.argb[p], want) << "pixel " << p % c.size << ", " << p / c.size;
             transparent += index == icongen::kTransparent;
         }
@@ -100,4 +99,4 @@ TEST(Icons, ChooseImageBySize) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -34,14 +34,14 @@ TEST(ResourceLookup, UnknownNamesAndWrongTypesFail) {
         LPCSTR name;
     };
     const Case cases[] = {
-        {ResourceType::Menu, "AboutBox"},  // a dialog, not a menu
+        {ResourceType::Menu, "AboutBox"}, // a dialog, not a menu
         {ResourceType::Dialog, "Mymenu"},
         {ResourceType::Icon, "Mymenu"},
         {ResourceType::Menu, "Mymenu2"},
         {ResourceType::Menu, "Mymen"},
         {ResourceType::Menu, ""},
         {ResourceType::Menu, nullptr},
-        {ResourceType::Icon, MAKEINTRESOURCE(1)},  // the script numbers nothing
+        {ResourceType::Icon, MAKEINTRESOURCE(1)}, // the script numbers nothing
         {ResourceType::Icon, "#1"},
         {ResourceType::Menu, MAKEINTRESOURCE(0)},
     };
@@ -74,10 +74,10 @@ TEST(ResourceLookup, ByNumber) {
         {"#101", &kNumbered[0]},
         {"n101", &kNumbered[1]},
         {MAKEINTRESOURCE(102), nullptr},
-        {"#0101x", nullptr},  // not a number: a name, and no such name
+        {"#0101x", nullptr}, // not a number: a name, and no such name
         {"#", nullptr},
         {"#99999999", nullptr},
-        {"101", nullptr},  // without '#' it is a name
+        {"101", nullptr}, // without '#' it is a name
     };
     for (const Case& c : cases) {
         EXPECT_EQ(plat::FindResourceEntry(ResourceType::Menu, c.name), c.found)
@@ -87,4 +87,4 @@ TEST(ResourceLookup, ByNumber) {
     EXPECT_NE(plat::FindMenuTemplate("MYMENU"), nullptr);
 }
 
-}  // namespace
+} // namespace

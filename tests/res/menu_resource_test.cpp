@@ -15,8 +15,8 @@ using plat::MenuItemTemplate;
 
 struct ExpectedItem {
     enum Kind { Command, Separator, Submenu } kind;
-    unsigned id;        // commands only
-    const char* text;   // UTF-8; converted for comparison
+    unsigned id;      // commands only
+    const char* text; // UTF-8; converted for comparison
 };
 
 constexpr ExpectedItem kSep{ExpectedItem::Separator, 0, ""};
@@ -165,4 +165,4 @@ TEST(MenuResource, EveryCommandIdOnceAndOnlyTheTabledOnes) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ enum Colour { kBlack = 0, kNavy = 4, kGray = 8, kRed = 9, kBlue = 12, kWhite = 1
 constexpr int kSpan = 1024;
 constexpr int kCentre = kSpan / 2;
 constexpr int kSamplesPerSide = 4;
-constexpr int kCoverageNeeded = 7;  // of 16 samples
+constexpr int kCoverageNeeded = 7; // of 16 samples
 
 struct Point {
     int64_t x, y;
@@ -29,8 +29,18 @@ struct Point {
 // Unit vectors (in thousandths) toward each of the twelve hour positions, 12 o'clock first,
 // clockwise on the screen (y grows downward).
 constexpr std::array<Point, 12> kHourDirections = {{
-    {0, -1000}, {500, -866}, {866, -500}, {1000, 0}, {866, 500}, {500, 866},
-    {0, 1000}, {-500, 866}, {-866, 500}, {-1000, 0}, {-866, -500}, {-500, -866},
+    {0, -1000},
+    {500, -866},
+    {866, -500},
+    {1000, 0},
+    {866, 500},
+    {500, 866},
+    {0, 1000},
+    {-500, 866},
+    {-866, 500},
+    {-1000, 0},
+    {-866, -500},
+    {-500, -866},
 }};
 
 Point Along(int hourPosition, int length) {
@@ -40,12 +50,12 @@ Point Along(int hourPosition, int length) {
 
 struct Shape {
     enum Kind { Disc, Segment } kind;
-    Point a, b;        // disc: centre a; segment: from a to b
-    int64_t radius;    // disc radius or half the stroke width
-    int colour;        // palette index; the rim uses kRimColour
+    Point a, b;     // disc: centre a; segment: from a to b
+    int64_t radius; // disc radius or half the stroke width
+    int colour;     // palette index; the rim uses kRimColour
 };
 
-constexpr int kRimColour = -2;  // blue on the upper-left half, navy on the lower right
+constexpr int kRimColour = -2; // blue on the upper-left half, navy on the lower right
 
 bool Covers(const Shape& shape, Point p) {
     const int64_t r2 = shape.radius * shape.radius;
@@ -109,11 +119,11 @@ size_t RowBytes(int width, int bitsPerPixel) {
     return static_cast<size_t>((width * bitsPerPixel + 31) / 32 * 4);
 }
 
-}  // namespace
+} // namespace
 
 IndexedImage DrawClockFace(int size, FaceStyle style) {
     const std::vector<Shape> shapes = FaceShapes(style);
-    const int unit = kSpan / (size * kSamplesPerSide);  // units per sample
+    const int unit = kSpan / (size * kSamplesPerSide); // units per sample
     IndexedImage image;
     image.size = size;
     image.pixels.assign(static_cast<size_t>(size * size), kTransparent);
@@ -144,20 +154,20 @@ IndexedImage DrawClockFace(int size, FaceStyle style) {
 std::vector<uint8_t> EncodeIco(const std::vector<IndexedImage>& images) {
     constexpr uint32_t kHeaderSize = 40, kPaletteSize = 16 * 4;
     std::vector<uint8_t> out;
-    PutLe16(out, 0);  // reserved
-    PutLe16(out, 1);  // an icon
+    PutLe16(out, 0); // reserved
+    PutLe16(out, 1); // an icon
     PutLe16(out, static_cast<uint32_t>(images.size()));
     uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
     for (const IndexedImage& image : images) {
         const uint32_t maskBytes = static_cast<uint32_t>(
             (RowBytes(image.size, 4) + RowBytes(image.size, 1)) * static_cast<size_t>(image.size));
         const uint32_t imageBytes = kHeaderSize + kPaletteSize + maskBytes;
-        out.push_back(static_cast<uint8_t>(image.size));  // 256 would be written as 0
+        out.push_back(static_cast<uint8_t>(image.size)); // 256 would be written as 0
         out.push_back(static_cast<uint8_t>(image.size));
-        out.push_back(16);  // colours
+        out.push_back(16); // colours
         out.push_back(0);
-        PutLe16(out, 1);  // planes
-        PutLe16(out, 4);  // bits a pixel
+        PutLe16(out, 1); // planes
+        PutLe16(out, 4); // bits a pixel
         PutLe32(out, imageBytes);
         PutLe32(out, offset);
         offset += imageBytes;
@@ -166,19 +176,20 @@ std::vector<uint8_t> EncodeIco(const std::vector<IndexedImage>& images) {
         const size_t colourRow = RowBytes(image.size, 4), maskRow = RowBytes(image.size, 1);
         PutLe32(out, kHeaderSize);
         PutLe32(out, static_cast<uint32_t>(image.size));
-        PutLe32(out, static_cast<uint32_t>(image.size * 2));  // colour and mask, stacked
+        PutLe32(out, static_cast<uint32_t>(image.size * 2)); // colour and mask, stacked
         PutLe16(out, 1);
         PutLe16(out, 4);
-        PutLe32(out, 0);  // uncompressed
-        PutLe32(out, static_cast<uint32_t>((colourRow + maskRow) * static_cast<size_t>(image.size)));
+        PutLe32(out, 0); // uncompressed
+        PutLe32(out,
+                static_cast<uint32_t>((colourRow + maskRow) * static_cast<size_t>(image.size)));
         PutLe32(out, 0);
         PutLe32(out, 0);
         PutLe32(out, 0);
         PutLe32(out, 0);
         for (uint32_t rgb : kVgaPalette) {
-            out.push_back(static_cast<uint8_t>(rgb));        // blue
-            out.push_back(static_cast<uint8_t>(rgb >> 8));   // green
-            out.push_back(static_cast<uint8_t>(rgb >> 16));  // red
+            out.push_back(static_cast<uint8_t>(rgb));       // blue
+            out.push_back(static_cast<uint8_t>(rgb >> 8));  // green
+            out.push_back(static_cast<uint8_t>(rgb >> 16)); // red
             out.push_back(0);
         }
         // Both masks are stored bottom row first.
@@ -211,4 +222,4 @@ std::vector<GeneratedIcon> GenerateIcons() {
     };
 }
 
-}  // namespace icongen
+} // namespace icongen

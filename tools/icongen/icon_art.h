@@ -22,8 +22,8 @@ struct IndexedImage {
 };
 
 struct GeneratedIcon {
-    std::string fileName;        // e.g. "myicon.ico"
-    std::vector<uint8_t> bytes;  // the whole .ico file
+    std::string fileName;       // e.g. "myicon.ico"
+    std::vector<uint8_t> bytes; // the whole .ico file
 };
 
 // The palette entry of each of the 16 colours, as 0x00RRGGBB.
@@ -35,4 +35,4 @@ std::vector<uint8_t> EncodeIco(const std::vector<IndexedImage>& images);
 // Every icon of the program: MYICON (32 × 32 and 16 × 16) and MYSMICON (32 × 32).
 std::vector<GeneratedIcon> GenerateIcons();
 
-}  // namespace icongen
+} // namespace icongen

@@ -28,7 +28,9 @@ std::string CppString(const std::string& bytes) {
 
 namespace {
 
-const char* LanguageComment(uint16_t language) { return language == 0x0411 ? " // Japanese" : ""; }
+const char* LanguageComment(uint16_t language) {
+    return language == 0x0411 ? " // Japanese" : "";
+}
 
 class Writer {
   public:
@@ -41,12 +43,19 @@ class Writer {
         std::ostringstream entries;
         for (const auto& [kind, index] : script_.order) {
             switch (kind) {
-            case ResourceKind::Menu: entries << MenuEntry(script_.menus[index], index); break;
-            case ResourceKind::Dialog: entries << DialogEntry(script_.dialogs[index], index); break;
-            case ResourceKind::Icon: entries << IconEntry(script_.icons[index], index); break;
+            case ResourceKind::Menu:
+                entries << MenuEntry(script_.menus[index], index);
+                break;
+            case ResourceKind::Dialog:
+                entries << DialogEntry(script_.dialogs[index], index);
+                break;
+            case ResourceKind::Icon:
+                entries << IconEntry(script_.icons[index], index);
+                break;
             }
         }
-        head_ << "const plat::ResourceEntry kEntries[] = {\n" << entries.str() << "};\n\n"
+        head_ << "const plat::ResourceEntry kEntries[] = {\n"
+              << entries.str() << "};\n\n"
               << "struct Registration {\n"
               << "    Registration() { plat::RegisterResources(kEntries, std::size(kEntries)); }\n"
               << "} registration;\n\n}  // namespace\n";
@@ -79,8 +88,8 @@ class Writer {
             const MenuItem& item = items[i];
             head_ << "    {0x" << std::hex << item.flags << std::dec << ", " << item.id << ", "
                   << CppString(item.text) << ", "
-                  << (children[i].empty() ? "nullptr, 0" : children[i] + ", " +
-                                                               std::to_string(item.items.size()))
+                  << (children[i].empty() ? "nullptr, 0"
+                                          : children[i] + ", " + std::to_string(item.items.size()))
                   << "},\n";
         }
         head_ << "};\n\n";
@@ -106,8 +115,8 @@ class Writer {
             for (const DialogControl& c : dialog.controls) {
                 head_ << "    {" << CppString(c.className) << ", " << Hex(c.style) << ", "
                       << Hex(c.exStyle) << ", " << c.x << ", " << c.y << ", " << c.cx << ", "
-                      << c.cy << ", " << c.id << ", " << CppString(c.text) << ", "
-                      << c.textOrdinal << "},\n";
+                      << c.cy << ", " << c.id << ", " << CppString(c.text) << ", " << c.textOrdinal
+                      << "},\n";
             }
             head_ << "};\n\n";
         }
@@ -121,8 +130,8 @@ class Writer {
               << dialog.controls.size() << "};\n\n";
         std::ostringstream entry;
         entry << "    {plat::ResourceType::Dialog, " << NameFields(dialog.name) << ", 0x"
-              << std::hex << dialog.language << std::dec << ", nullptr, &" << base
-              << ", nullptr}," << LanguageComment(dialog.language) << "\n";
+              << std::hex << dialog.language << std::dec << ", nullptr, &" << base << ", nullptr},"
+              << LanguageComment(dialog.language) << "\n";
         return entry.str();
     }
 
@@ -162,10 +171,10 @@ class Writer {
     std::ostringstream head_;
 };
 
-}  // namespace
+} // namespace
 
 std::string WriteTables(const Script& script, const std::string& scriptName) {
     return Writer(script).Write(scriptName);
 }
 
-}  // namespace rcconv
+} // namespace rcconv

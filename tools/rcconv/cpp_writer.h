@@ -14,4 +14,4 @@ std::string WriteTables(const Script& script, const std::string& scriptName);
 // A C++ string literal holding exactly these bytes.
 std::string CppString(const std::string& bytes);
 
-}  // namespace rcconv
+} // namespace rcconv

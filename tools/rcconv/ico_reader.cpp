@@ -10,9 +10,13 @@ uint32_t Le16(const std::vector<uint8_t>& d, size_t at) {
     return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8;
 }
 
-uint32_t Le32(const std::vector<uint8_t>& d, size_t at) { return Le16(d, at) | Le16(d, at + 2) << 16; }
+uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
+    return Le16(d, at) | Le16(d, at + 2) << 16;
+}
 
-size_t RowBytes(uint64_t width, uint64_t bits) { return static_cast<size_t>((width * bits + 31) / 32 * 4); }
+size_t RowBytes(uint64_t width, uint64_t bits) {
+    return static_cast<size_t>((width * bits + 31) / 32 * 4);
+}
 
 bool DecodeImage(const std::vector<uint8_t>& file, size_t offset, size_t size, int index,
                  DecodedImage& image, std::string& error) {
@@ -47,8 +51,10 @@ bool DecodeImage(const std::vector<uint8_t>& file, size_t offset, size_t size, i
         return false;
     }
     const int height = doubledHeight / 2;
-    if (bits > 8) paletteCount = 0;
-    else if (paletteCount == 0 || paletteCount > (1u << bits)) paletteCount = 1u << bits;
+    if (bits > 8)
+        paletteCount = 0;
+    else if (paletteCount == 0 || paletteCount > (1u << bits))
+        paletteCount = 1u << bits;
     const size_t colourRow = RowBytes(static_cast<uint64_t>(width), bits);
     const size_t maskRow = RowBytes(static_cast<uint64_t>(width), 1);
     const uint64_t needed = static_cast<uint64_t>(headerSize) + paletteCount * 4ull +
@@ -99,7 +105,8 @@ bool DecodeImage(const std::vector<uint8_t>& file, size_t offset, size_t size, i
         for (int y = 0; y < height; ++y) {
             const size_t maskLine = mask + maskRow * static_cast<size_t>(height - 1 - y);
             for (int x = 0; x < width; ++x) {
-                const bool masked = (file[maskLine + static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1;
+                const bool masked =
+                    (file[maskLine + static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1;
                 uint32_t& pixel = image.argb[static_cast<size_t>(y * width + x)];
                 pixel = (masked ? 0u : 0xFF000000u) | (pixel & 0xFFFFFF);
             }
@@ -108,7 +115,7 @@ bool DecodeImage(const std::vector<uint8_t>& file, size_t offset, size_t size, i
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool DecodeIco(const std::vector<uint8_t>& file, std::vector<DecodedImage>& images,
                std::string& error) {
@@ -143,4 +150,4 @@ bool DecodeIco(const std::vector<uint8_t>& file, std::vector<DecodedImage>& imag
     return true;
 }
 
-}  // namespace rcconv
+} // namespace rcconv

@@ -14,4 +14,4 @@ namespace rcconv {
 bool DecodeIco(const std::vector<uint8_t>& file, std::vector<DecodedImage>& images,
                std::string& error);
 
-}  // namespace rcconv
+} // namespace rcconv

@@ -44,19 +44,25 @@ bool WriteWhole(const std::string& path, const std::string& content) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     rcconv::ParseOptions options;
     std::string input, output, depfile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-I" && i + 1 < argc) options.includeDirs.push_back(argv[++i]);
-        else if (arg.rfind("-I", 0) == 0 && arg.size() > 2) options.includeDirs.push_back(arg.substr(2));
-        else if (arg == "-o" && i + 1 < argc) output = argv[++i];
-        else if (arg == "--depfile" && i + 1 < argc) depfile = argv[++i];
-        else if (!arg.empty() && arg[0] != '-' && input.empty()) input = arg;
-        else return Usage();
+        if (arg == "-I" && i + 1 < argc)
+            options.includeDirs.push_back(argv[++i]);
+        else if (arg.rfind("-I", 0) == 0 && arg.size() > 2)
+            options.includeDirs.push_back(arg.substr(2));
+        else if (arg == "-o" && i + 1 < argc)
+            output = argv[++i];
+        else if (arg == "--depfile" && i + 1 < argc)
+            depfile = argv[++i];
+        else if (!arg.empty() && arg[0] != '-' && input.empty())
+            input = arg;
+        else
+            return Usage();
     }
     if (input.empty() || output.empty()) return Usage();
 
@@ -75,7 +81,8 @@ int main(int argc, char** argv) {
     }
     if (!depfile.empty()) {
         std::string lines = DepfilePath(output) + ":";
-        for (const std::string& dependency : script.dependencies) lines += " " + DepfilePath(dependency);
+        for (const std::string& dependency : script.dependencies)
+            lines += " " + DepfilePath(dependency);
         if (!WriteWhole(depfile, lines + "\n")) {
             std::fprintf(stderr, "rcconv: cannot write %s\n", depfile.c_str());
             std::remove(output.c_str());

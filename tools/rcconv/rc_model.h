@@ -20,10 +20,10 @@ struct ResourceName {
 };
 
 struct MenuItem {
-    uint32_t flags = 0;  // MF_* values
+    uint32_t flags = 0; // MF_* values
     uint32_t id = 0;
-    std::string text;    // code page 932
-    std::vector<MenuItem> items;  // a popup's items
+    std::string text;            // code page 932
+    std::vector<MenuItem> items; // a popup's items
 };
 
 struct Menu {
@@ -33,12 +33,12 @@ struct Menu {
 };
 
 struct DialogControl {
-    std::string className;  // upper case
+    std::string className; // upper case
     uint32_t style = 0;
     uint32_t exStyle = 0;
     int16_t x = 0, y = 0, cx = 0, cy = 0;
     int32_t id = 0;
-    std::string text;       // code page 932, or the icon's name
+    std::string text; // code page 932, or the icon's name
     uint16_t textOrdinal = 0;
 };
 
@@ -62,14 +62,14 @@ struct DecodedImage {
     int width = 0;
     int height = 0;
     int bitCount = 0;
-    std::vector<uint32_t> argb;  // rows top-down, 0xAARRGGBB
+    std::vector<uint32_t> argb; // rows top-down, 0xAARRGGBB
 };
 
 struct Icon {
     ResourceName name;
     uint16_t language = 0;
-    std::string path;            // as resolved
-    std::vector<uint8_t> file;   // the .ico bytes
+    std::string path;          // as resolved
+    std::vector<uint8_t> file; // the .ico bytes
     std::vector<DecodedImage> images;
 };
 
@@ -81,7 +81,7 @@ struct Script {
     std::vector<Menu> menus;
     std::vector<Dialog> dialogs;
     std::vector<Icon> icons;
-    std::vector<std::string> dependencies;  // every file read, for the build's dependency list
+    std::vector<std::string> dependencies; // every file read, for the build's dependency list
 };
 
-}  // namespace rcconv
+} // namespace rcconv

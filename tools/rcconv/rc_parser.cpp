@@ -38,7 +38,9 @@ std::string Upper(std::string text) {
     return text;
 }
 
-bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsCp932Lead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // ---- [SECTION] text conversion ----
 
@@ -59,7 +61,7 @@ bool Iconv(const char* to, const char* from, const std::string& text, std::strin
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ConvertToCp932(const std::string& text, int codePage, std::string& out) {
     if (codePage == 65001) return Iconv("CP932", "UTF-8", text, out);
@@ -80,9 +82,9 @@ enum class TokenKind { Identifier, Number, String, Punct, End };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;     // identifier, punctuation, or a string's code page 932 bytes
-    std::string raw;      // a string's bytes as the source has them (file names)
-    int64_t value = 0;    // numbers
+    std::string text;  // identifier, punctuation, or a string's code page 932 bytes
+    std::string raw;   // a string's bytes as the source has them (file names)
+    int64_t value = 0; // numbers
     SourceLocation where;
 };
 
@@ -105,7 +107,8 @@ class Preprocessor {
     }
 
     void ProcessFile(const std::string& path, bool headerOnly, const SourceLocation* includer) {
-        if (depth_ >= 16) Fail(*includer, "#include nested too deeply (is a file including itself?)");
+        if (depth_ >= 16)
+            Fail(*includer, "#include nested too deeply (is a file including itself?)");
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             if (includer) Fail(*includer, "cannot open '" + path + "'");
@@ -126,8 +129,7 @@ class Preprocessor {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             // A directive continues over lines ending in a backslash.
             int firstLine = number;
-            while (!state.inComment && !line.empty() && line.back() == '\\' &&
-                   IsDirective(line)) {
+            while (!state.inComment && !line.empty() && line.back() == '\\' && IsDirective(line)) {
                 std::string next;
                 if (!std::getline(lines, next)) break;
                 ++number;
@@ -161,7 +163,7 @@ class Preprocessor {
         std::string path;
         bool headerOnly = false;
         bool inComment = false;
-        int codePage = 0;  // 0 until a #pragma code_page
+        int codePage = 0; // 0 until a #pragma code_page
     };
 
     static bool IsDirective(const std::string& line) {
@@ -231,7 +233,8 @@ class Preprocessor {
     static std::string TakeWord(std::string& rest) {
         rest = Trim(rest);
         size_t n = 0;
-        while (n < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[n])) || rest[n] == '_'))
+        while (n < rest.size() &&
+               (std::isalnum(static_cast<unsigned char>(rest[n])) || rest[n] == '_'))
             ++n;
         std::string word = rest.substr(0, n);
         rest = Trim(rest.substr(n));
@@ -310,7 +313,8 @@ class Preprocessor {
     void DefineMacro(const std::string& rest, FileState& state, const SourceLocation& where) {
         std::string body = Trim(rest);
         size_t n = 0;
-        while (n < body.size() && (std::isalnum(static_cast<unsigned char>(body[n])) || body[n] == '_'))
+        while (n < body.size() &&
+               (std::isalnum(static_cast<unsigned char>(body[n])) || body[n] == '_'))
             ++n;
         const std::string macro = body.substr(0, n);
         if (macro.empty() || std::isdigit(static_cast<unsigned char>(macro[0])))
@@ -331,10 +335,14 @@ class Preprocessor {
         if (text.size() < 2 || text.front() != '(' || text.back() != ')')
             Fail(where, "#pragma code_page needs (number)");
         const std::string value = Trim(text.substr(1, text.size() - 2));
-        if (value == "65001") state.codePage = 65001;
-        else if (value == "932") state.codePage = 932;
-        else if (value == "DEFAULT") state.codePage = 0;
-        else Fail(where, "code page " + value + " is not supported; use 65001 (UTF-8) or 932");
+        if (value == "65001")
+            state.codePage = 65001;
+        else if (value == "932")
+            state.codePage = 932;
+        else if (value == "DEFAULT")
+            state.codePage = 0;
+        else
+            Fail(where, "code page " + value + " is not supported; use 65001 (UTF-8) or 932");
     }
 
     static void Lex(const std::string& line, const FileState& state, const SourceLocation& where,
@@ -366,13 +374,15 @@ class Preprocessor {
                 token.kind = TokenKind::Number;
                 token.value = LexNumber(line, i, where);
                 token.text = "number";
-            } else if (std::string(",|&()-+~{}*/").find(static_cast<char>(c)) != std::string::npos) {
+            } else if (std::string(",|&()-+~{}*/").find(static_cast<char>(c)) !=
+                       std::string::npos) {
                 token.kind = TokenKind::Punct;
                 token.text = std::string(1, static_cast<char>(c));
                 ++i;
             } else {
                 char shown[16];
-                std::snprintf(shown, sizeof shown, c >= 0x20 && c < 0x7F ? "'%c'" : "byte 0x%02X", c);
+                std::snprintf(shown, sizeof shown, c >= 0x20 && c < 0x7F ? "'%c'" : "byte 0x%02X",
+                              c);
                 Fail(where, std::string("unexpected character ") + shown);
             }
             out.push_back(std::move(token));
@@ -382,7 +392,7 @@ class Preprocessor {
     static std::string LexString(const std::string& line, size_t& i, const FileState& state,
                                  const SourceLocation& where) {
         std::string bytes;
-        ++i;  // the opening quote
+        ++i; // the opening quote
         while (true) {
             if (i >= line.size()) Fail(where, "string not closed on its line");
             const unsigned char c = static_cast<unsigned char>(line[i]);
@@ -392,7 +402,7 @@ class Preprocessor {
                 continue;
             }
             if (c == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {  // "" stands for one quote
+                if (i + 1 < line.size() && line[i + 1] == '"') { // "" stands for one quote
                     bytes += '"';
                     i += 2;
                     continue;
@@ -404,13 +414,26 @@ class Preprocessor {
                 if (i + 1 >= line.size()) Fail(where, "string not closed on its line");
                 const char e = line[i + 1];
                 switch (e) {
-                case 'n': bytes += '\n'; break;
-                case 't': bytes += '\t'; break;
-                case 'r': bytes += '\r'; break;
-                case 'a': bytes += '\a'; break;
-                case '\\': bytes += '\\'; break;
-                case '"': bytes += '"'; break;
-                default: Fail(where, std::string("unknown escape \\") + e + " in a string");
+                case 'n':
+                    bytes += '\n';
+                    break;
+                case 't':
+                    bytes += '\t';
+                    break;
+                case 'r':
+                    bytes += '\r';
+                    break;
+                case 'a':
+                    bytes += '\a';
+                    break;
+                case '\\':
+                    bytes += '\\';
+                    break;
+                case '"':
+                    bytes += '"';
+                    break;
+                default:
+                    Fail(where, std::string("unknown escape \\") + e + " in a string");
                 }
                 i += 2;
                 continue;
@@ -437,24 +460,31 @@ class Preprocessor {
 
     static int64_t LexNumber(const std::string& line, size_t& i, const SourceLocation& where) {
         int64_t value = 0;
-        const bool hex = line[i] == '0' && i + 1 < line.size() && (line[i + 1] == 'x' || line[i + 1] == 'X');
+        const bool hex =
+            line[i] == '0' && i + 1 < line.size() && (line[i + 1] == 'x' || line[i + 1] == 'X');
         size_t n = hex ? i + 2 : i;
         const size_t digitsStart = n;
         while (n < line.size()) {
             const char d = line[n];
             int digit;
-            if (d >= '0' && d <= '9') digit = d - '0';
-            else if (hex && d >= 'a' && d <= 'f') digit = d - 'a' + 10;
-            else if (hex && d >= 'A' && d <= 'F') digit = d - 'A' + 10;
-            else break;
+            if (d >= '0' && d <= '9')
+                digit = d - '0';
+            else if (hex && d >= 'a' && d <= 'f')
+                digit = d - 'a' + 10;
+            else if (hex && d >= 'A' && d <= 'F')
+                digit = d - 'A' + 10;
+            else
+                break;
             value = value * (hex ? 16 : 10) + digit;
             if (value > 0xFFFFFFFFll) Fail(where, "number does not fit in 32 bits");
             ++n;
         }
         if (n == digitsStart) Fail(where, "hexadecimal number without digits");
-        while (n < line.size() && (line[n] == 'L' || line[n] == 'l' || line[n] == 'U' || line[n] == 'u'))
+        while (n < line.size() &&
+               (line[n] == 'L' || line[n] == 'l' || line[n] == 'U' || line[n] == 'u'))
             ++n;
-        if (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) || line[n] == '_'))
+        if (n < line.size() &&
+            (std::isalnum(static_cast<unsigned char>(line[n])) || line[n] == '_'))
             Fail(where, "malformed number '" + line.substr(i, n + 1 - i) + "'");
         i = n;
         return value;
@@ -495,11 +525,16 @@ bool KeywordIs(const Token& token, const char* keyword) {
 
 std::string Describe(const Token& token) {
     switch (token.kind) {
-    case TokenKind::Identifier: return "'" + token.text + "'";
-    case TokenKind::Number: return "a number";
-    case TokenKind::String: return "a string";
-    case TokenKind::Punct: return "'" + token.text + "'";
-    case TokenKind::End: return "the end of the file";
+    case TokenKind::Identifier:
+        return "'" + token.text + "'";
+    case TokenKind::Number:
+        return "a number";
+    case TokenKind::String:
+        return "a string";
+    case TokenKind::Punct:
+        return "'" + token.text + "'";
+    case TokenKind::End:
+        return "the end of the file";
     }
     return "?";
 }
@@ -524,9 +559,12 @@ class Parser {
         if (pos_ < tokens_.size() - 1) ++pos_;
         return token;
     }
-    bool IsPunct(const char* p) const { return Peek().kind == TokenKind::Punct && Peek().text == p; }
+    bool IsPunct(const char* p) const {
+        return Peek().kind == TokenKind::Punct && Peek().text == p;
+    }
     void Expect(const char* p, const char* what) {
-        if (!IsPunct(p)) Fail(Peek().where, std::string("expected ") + what + ", found " + Describe(Peek()));
+        if (!IsPunct(p))
+            Fail(Peek().where, std::string("expected ") + what + ", found " + Describe(Peek()));
         Next();
     }
     bool AtBegin() const { return KeywordIs(Peek(), "BEGIN") || IsPunct("{"); }
@@ -597,7 +635,8 @@ class Parser {
         if (found != pre_.Defines().end()) {
             if (expansionDepth_ == 0) useWhere_ = token.where;
             // Report a runaway definition where the script uses it, not deep inside it.
-            if (++expansionDepth_ > 32) Fail(useWhere_, "'" + token.text + "' is defined in terms of itself");
+            if (++expansionDepth_ > 32)
+                Fail(useWhere_, "'" + token.text + "' is defined in terms of itself");
             // Evaluate the body in place of the name.
             std::vector<Token> body = found->second.tokens;
             if (body.empty()) Fail(token.where, "'" + token.text + "' is defined as nothing");
@@ -642,7 +681,9 @@ class Parser {
         return value;
     }
 
-    int16_t Coordinate(const char* what) { return static_cast<int16_t>(Number(what, -32768, 32767)); }
+    int16_t Coordinate(const char* what) {
+        return static_cast<int16_t>(Number(what, -32768, 32767));
+    }
 
     // A style: terms joined by '|', each optionally preceded by NOT, applied in order over the
     // defaults.
@@ -662,7 +703,8 @@ class Parser {
 
     std::string Text(const char* what) {
         if (Peek().kind != TokenKind::String)
-            Fail(Peek().where, std::string("expected ") + what + " in quotes, found " + Describe(Peek()));
+            Fail(Peek().where,
+                 std::string("expected ") + what + " in quotes, found " + Describe(Peek()));
         return Next().text;
     }
 
@@ -681,14 +723,18 @@ class Parser {
         if (type.kind != TokenKind::Identifier)
             Fail(type.where, "expected a resource type after the name, found " + Describe(type));
         const std::string keyword = Upper(type.text);
-        if (keyword == "MENU") Menu(std::move(name), type.where);
-        else if (keyword == "DIALOG" || keyword == "DIALOGEX") Dialog(std::move(name), keyword == "DIALOGEX");
-        else if (keyword == "ICON") Icon(std::move(name), type.where);
+        if (keyword == "MENU")
+            Menu(std::move(name), type.where);
+        else if (keyword == "DIALOG" || keyword == "DIALOGEX")
+            Dialog(std::move(name), keyword == "DIALOGEX");
+        else if (keyword == "ICON")
+            Icon(std::move(name), type.where);
         else if (keyword == "MENUEX" || keyword == "STRINGTABLE" || keyword == "BITMAP" ||
                  keyword == "CURSOR" || keyword == "ACCELERATORS" || keyword == "VERSIONINFO" ||
                  keyword == "RCDATA" || keyword == "FONT" || keyword == "MESSAGETABLE")
             Fail(type.where, "resources of type " + keyword + " are not supported");
-        else Fail(type.where, "unknown resource type '" + type.text + "'");
+        else
+            Fail(type.where, "unknown resource type '" + type.text + "'");
     }
 
     uint16_t Language() {
@@ -701,8 +747,8 @@ class Parser {
     ResourceName Name() {
         const Token& token = Peek();
         ResourceName name;
-        if (token.kind == TokenKind::Number || (token.kind == TokenKind::Identifier &&
-                                                pre_.Defines().count(token.text))) {
+        if (token.kind == TokenKind::Number ||
+            (token.kind == TokenKind::Identifier && pre_.Defines().count(token.text))) {
             name.ordinal = static_cast<uint16_t>(Number("resource number", 1, 0xFFFF));
             return name;
         }
@@ -718,8 +764,9 @@ class Parser {
     }
 
     void MemoryOptions() {
-        static const char* const kOptions[] = {"MOVEABLE", "FIXED", "PURE", "IMPURE", "PRELOAD",
-                                               "LOADONCALL", "DISCARDABLE", "SHARED", "NONSHARED"};
+        static const char* const kOptions[] = {"MOVEABLE",    "FIXED",   "PURE",
+                                               "IMPURE",      "PRELOAD", "LOADONCALL",
+                                               "DISCARDABLE", "SHARED",  "NONSHARED"};
         while (Peek().kind == TokenKind::Identifier) {
             bool known = false;
             for (const char* option : kOptions) known = known || KeywordIs(Peek(), option);
@@ -748,7 +795,8 @@ class Parser {
         menu.name = std::move(name);
         menu.language = language_;
         MemoryOptions();
-        while (CommonStatement(menu.language)) {}
+        while (CommonStatement(menu.language)) {
+        }
         ExpectBegin();
         menu.items = MenuItems();
         script_.order.emplace_back(ResourceKind::Menu, script_.menus.size());
@@ -780,7 +828,7 @@ class Parser {
             }
             items.push_back(std::move(item));
         }
-        Next();  // END
+        Next(); // END
         return items;
     }
 
@@ -790,12 +838,18 @@ class Parser {
             const bool comma = IsPunct(",");
             const Token& option = Peek(comma ? 1 : 0);
             uint32_t bit = 0;
-            if (KeywordIs(option, "CHECKED")) bit = kMfChecked;
-            else if (KeywordIs(option, "GRAYED")) bit = kMfGrayed;
-            else if (KeywordIs(option, "INACTIVE")) bit = kMfDisabled;
-            else if (KeywordIs(option, "MENUBARBREAK")) bit = kMfMenuBarBreak;
-            else if (KeywordIs(option, "MENUBREAK")) bit = kMfMenuBreak;
-            else if (KeywordIs(option, "HELP")) bit = kMfHelp;
+            if (KeywordIs(option, "CHECKED"))
+                bit = kMfChecked;
+            else if (KeywordIs(option, "GRAYED"))
+                bit = kMfGrayed;
+            else if (KeywordIs(option, "INACTIVE"))
+                bit = kMfDisabled;
+            else if (KeywordIs(option, "MENUBARBREAK"))
+                bit = kMfMenuBarBreak;
+            else if (KeywordIs(option, "MENUBREAK"))
+                bit = kMfMenuBreak;
+            else if (KeywordIs(option, "HELP"))
+                bit = kMfHelp;
             if (!bit) {
                 if (comma) Fail(option.where, "unknown menu item option " + Describe(option));
                 return flags;
@@ -850,8 +904,8 @@ class Parser {
                 }
                 fontGiven = true;
             } else {
-                Fail(token.where, "expected STYLE, EXSTYLE, CAPTION, FONT or BEGIN, found " +
-                                      Describe(token));
+                Fail(token.where,
+                     "expected STYLE, EXSTYLE, CAPTION, FONT or BEGIN, found " + Describe(token));
             }
         }
         // Without STYLE a dialog is a bordered popup with a window menu; a caption and a font
@@ -883,40 +937,49 @@ class Parser {
 
     DialogControl Control(bool extended) {
         const Token& keywordToken = Next();
-        const std::string keyword = keywordToken.kind == TokenKind::Identifier ? Upper(keywordToken.text) : "";
+        const std::string keyword =
+            keywordToken.kind == TokenKind::Identifier ? Upper(keywordToken.text) : "";
         DialogControl control;
         uint32_t defaults = kWsChild | kWsVisible;
         bool generic = false;
         if (keyword == "LTEXT" || keyword == "CTEXT" || keyword == "RTEXT") {
             control.className = "STATIC";
-            defaults |= kWsGroup | (keyword == "LTEXT" ? kSsLeft : keyword == "CTEXT" ? kSsCenter : kSsRight);
+            defaults |= kWsGroup | (keyword == "LTEXT"   ? kSsLeft
+                                    : keyword == "CTEXT" ? kSsCenter
+                                                         : kSsRight);
         } else if (keyword == "PUSHBUTTON" || keyword == "DEFPUSHBUTTON") {
             control.className = "BUTTON";
-            defaults |= kWsTabStop | (keyword == "DEFPUSHBUTTON" ? kBsDefPushButton : kBsPushButton);
+            defaults |=
+                kWsTabStop | (keyword == "DEFPUSHBUTTON" ? kBsDefPushButton : kBsPushButton);
         } else if (keyword == "ICON") {
             control.className = "STATIC";
             defaults |= kSsIcon;
         } else if (keyword == "CONTROL") {
             generic = true;
-        } else if (!keyword.empty() && (keyword == "EDITTEXT" || keyword == "GROUPBOX" ||
-                                        keyword == "CHECKBOX" || keyword == "LISTBOX" ||
-                                        keyword == "COMBOBOX" || keyword == "RADIOBUTTON" ||
-                                        keyword == "AUTOCHECKBOX" || keyword == "SCROLLBAR" ||
-                                        keyword == "AUTORADIOBUTTON" || keyword == "STATE3")) {
+        } else if (!keyword.empty() &&
+                   (keyword == "EDITTEXT" || keyword == "GROUPBOX" || keyword == "CHECKBOX" ||
+                    keyword == "LISTBOX" || keyword == "COMBOBOX" || keyword == "RADIOBUTTON" ||
+                    keyword == "AUTOCHECKBOX" || keyword == "SCROLLBAR" ||
+                    keyword == "AUTORADIOBUTTON" || keyword == "STATE3")) {
             Fail(keywordToken.where, "control " + keyword + " is not supported");
         } else {
             Fail(keywordToken.where, "expected a control or END, found " + Describe(keywordToken));
         }
-        if (keyword == "ICON" || generic) ControlTitle(control);
-        else control.text = Text("the control's text");
+        if (keyword == "ICON" || generic)
+            ControlTitle(control);
+        else
+            control.text = Text("the control's text");
         Expect(",", "',' and the control's id");
         control.id = static_cast<int32_t>(Number("control id", -32768, 0xFFFF));
         Expect(",", generic ? "',' and the class" : "',' and x");
         if (generic) {
             const Token& cls = Next();
-            if (cls.kind == TokenKind::String) control.className = Upper(cls.raw);
-            else if (cls.kind == TokenKind::Identifier) control.className = Upper(cls.text);
-            else Fail(cls.where, "expected the control's class, found " + Describe(cls));
+            if (cls.kind == TokenKind::String)
+                control.className = Upper(cls.raw);
+            else if (cls.kind == TokenKind::Identifier)
+                control.className = Upper(cls.text);
+            else
+                Fail(cls.where, "expected the control's class, found " + Describe(cls));
             if (control.className.empty()) Fail(cls.where, "the control's class is empty");
             Expect(",", "',' and the style");
             control.style = Style(defaults);
@@ -985,7 +1048,7 @@ class Parser {
     SourceLocation useWhere_;
 };
 
-}  // namespace
+} // namespace
 
 bool ParseScriptFile(const std::string& path, const ParseOptions& options, Script& script,
                      std::string& error) {
@@ -1002,4 +1065,4 @@ bool ParseScriptFile(const std::string& path, const ParseOptions& options, Scrip
     }
 }
 
-}  // namespace rcconv
+} // namespace rcconv

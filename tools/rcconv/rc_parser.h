@@ -12,7 +12,7 @@
 namespace rcconv {
 
 struct ParseOptions {
-    std::vector<std::string> includeDirs;  // searched after the including file's folder
+    std::vector<std::string> includeDirs; // searched after the including file's folder
 };
 
 // Reads the script at path. On any error returns false and sets error to
@@ -24,4 +24,4 @@ bool ParseScriptFile(const std::string& path, const ParseOptions& options, Scrip
 // text is not valid in its code page or has a character that code page 932 lacks.
 bool ConvertToCp932(const std::string& text, int codePage, std::string& out);
 
-}  // namespace rcconv
+} // namespace rcconv

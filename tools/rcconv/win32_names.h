@@ -21,4 +21,4 @@ constexpr uint32_t kMfGrayed = 0x1, kMfDisabled = 0x2, kMfChecked = 0x8, kMfPopu
 constexpr uint32_t kMfMenuBarBreak = 0x20, kMfMenuBreak = 0x40, kMfSeparator = 0x800;
 constexpr uint32_t kMfHelp = 0x4000;
 
-}  // namespace rcconv
+} // namespace rcconv

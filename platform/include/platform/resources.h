@@ -25,41 +25,41 @@ enum : UINT {
 
 // One item of a menu template. A popup carries its items; a separator has id 0 and text "".
 struct MenuItemTemplate {
-    UINT flags;                      // kMenu* bits
-    UINT id;                         // command id (0 for popups and separators)
-    const char* text;                // code page 932, with its '&' mnemonic; never null
-    const MenuItemTemplate* items;   // a popup's items, else null
+    UINT flags;                    // kMenu* bits
+    UINT id;                       // command id (0 for popups and separators)
+    const char* text;              // code page 932, with its '&' mnemonic; never null
+    const MenuItemTemplate* items; // a popup's items, else null
     size_t itemCount;
 };
 
 struct MenuTemplate {
-    const MenuItemTemplate* items;   // the top level (a popup menu's bar items)
+    const MenuItemTemplate* items; // the top level (a popup menu's bar items)
     size_t itemCount;
 };
 
 // One control of a dialog template; positions and sizes in dialog units.
 struct DialogControlTemplate {
-    const char* className;   // upper case: "STATIC", "BUTTON", ...
-    DWORD style;             // WS_CHILD | WS_VISIBLE and the control's own bits
+    const char* className; // upper case: "STATIC", "BUTTON", ...
+    DWORD style;           // WS_CHILD | WS_VISIBLE and the control's own bits
     DWORD exStyle;
-    short x, y, cx, cy;      // as the script states them; windres writes 0 × 0 for an icon
-                             // static, which sizes itself to its icon on Windows
-    int id;                  // -1 for statics that are never addressed
-    const char* text;        // code page 932; for an SS_ICON static, the icon's name
-    WORD textOrdinal;        // non-zero when the text is a resource number; text is then ""
+    short x, y, cx, cy; // as the script states them; windres writes 0 × 0 for an icon
+                        // static, which sizes itself to its icon on Windows
+    int id;             // -1 for statics that are never addressed
+    const char* text;   // code page 932; for an SS_ICON static, the icon's name
+    WORD textOrdinal;   // non-zero when the text is a resource number; text is then ""
 };
 
 struct DialogTemplate {
     DWORD style;
     DWORD exStyle;
-    short x, y, cx, cy;      // dialog units
-    const char* caption;     // code page 932; "" when none
-    WORD fontPointSize;      // meaningful when style has DS_SETFONT
-    const char* fontFace;    // code page 932; "" when none
-    WORD fontWeight;         // 0 unless given (extended templates)
+    short x, y, cx, cy;   // dialog units
+    const char* caption;  // code page 932; "" when none
+    WORD fontPointSize;   // meaningful when style has DS_SETFONT
+    const char* fontFace; // code page 932; "" when none
+    WORD fontWeight;      // 0 unless given (extended templates)
     BYTE fontItalic;
     BYTE fontCharset;
-    bool extended;           // written as DIALOGEX
+    bool extended; // written as DIALOGEX
     const DialogControlTemplate* controls;
     size_t controlCount;
 };
@@ -69,14 +69,14 @@ struct DialogTemplate {
 struct IconImage {
     int width;
     int height;
-    int bitCount;            // colour depth of the image in the file (4 for 16 colours)
-    const uint32_t* argb;    // width × height pixels
+    int bitCount;         // colour depth of the image in the file (4 for 16 colours)
+    const uint32_t* argb; // width × height pixels
 };
 
 struct IconTemplate {
-    const IconImage* images;   // in file order
+    const IconImage* images; // in file order
     size_t imageCount;
-    const uint8_t* icoFile;    // the .ico file as it stands
+    const uint8_t* icoFile; // the .ico file as it stands
     size_t icoFileSize;
 };
 
@@ -84,9 +84,9 @@ enum class ResourceType : uint8_t { Menu, Dialog, Icon };
 
 struct ResourceEntry {
     ResourceType type;
-    const char* name;      // upper case as the script names it, or null for a numbered resource
-    WORD ordinal;          // the number of a numbered resource, else 0
-    WORD language;         // MAKELANGID value, e.g. 0x0411 for Japanese
+    const char* name; // upper case as the script names it, or null for a numbered resource
+    WORD ordinal;     // the number of a numbered resource, else 0
+    WORD language;    // MAKELANGID value, e.g. 0x0411 for Japanese
     const MenuTemplate* menu;
     const DialogTemplate* dialog;
     const IconTemplate* icon;
@@ -108,4 +108,4 @@ const IconTemplate* FindIconTemplate(LPCSTR name);
 // the largest), or null for an icon without images.
 const IconImage* ChooseIconImage(const IconTemplate& icon, int size);
 
-}  // namespace plat
+} // namespace plat
