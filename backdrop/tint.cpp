@@ -14,44 +14,43 @@ namespace {
 // shaped so that the compiler vectorizes the block with plain SSE2 (no intrinsics).
 constexpr DWORD kBlockBytes = 48;
 
-// Exact x / 255 for 0 <= x <= 255 * 255: ((x + 1) * 257) >> 16, one multiply-high in 16-bit lanes.
-inline BYTE DivideBy255(UINT x) {
-    return BYTE(((x + 1) * 257u) >> 16);
+// Exact a * c / 255 for bytes a and c < 255 as one multiply-high: (a * ceil(65536 c / 255)) >> 16.
+// The reciprocal's error, under 1 / 65536 per unit of a, never reaches the next integer. For
+// c = 255 the reciprocal would need 17 bits; the byte is then kept as it is instead.
+inline WORD ReciprocalOf(BYTE c) {
+    return c == 255 ? 0 : WORD((65536u * c + 254) / 255);
 }
 
 void MultiplyPixels(BYTE* pixels, DWORD length, const BYTE channel[3]) {
-    WORD factor[kBlockBytes];
-    for (DWORD k = 0; k < kBlockBytes; k += 3) {
-        factor[k] = channel[0];
-        factor[k + 1] = channel[1];
-        factor[k + 2] = channel[2];
+    WORD reciprocal[kBlockBytes];
+    BYTE keep[kBlockBytes]; // 0xFF where the channel is 255
+    for (DWORD k = 0; k < kBlockBytes; ++k) {
+        reciprocal[k] = ReciprocalOf(channel[k % 3]);
+        keep[k] = channel[k % 3] == 255 ? 0xFF : 0;
     }
     DWORD i = 0;
     for (; i + kBlockBytes <= length; i += kBlockBytes) {
         BYTE* block = pixels + i;
         for (DWORD k = 0; k < kBlockBytes; ++k) {
-            WORD product = WORD(block[k] * factor[k] + 1);
-            block[k] = BYTE((UINT(product) * 257u) >> 16);
+            const WORD quotient = WORD((UINT(block[k]) * reciprocal[k]) >> 16);
+            block[k] = BYTE(quotient + (block[k] & keep[k]));
         }
     }
     for (DWORD k = 0; i < length; ++i, k = (k + 1) % 3) {
-        pixels[i] = DivideBy255(UINT(pixels[i]) * channel[k]);
+        pixels[i] = BYTE(UINT(pixels[i]) * channel[k] / 255);
     }
 }
 
 void AveragePixels(BYTE* pixels, DWORD length, const BYTE channel[3]) {
     BYTE value[kBlockBytes];
-    for (DWORD k = 0; k < kBlockBytes; k += 3) {
-        value[k] = channel[0];
-        value[k + 1] = channel[1];
-        value[k + 2] = channel[2];
-    }
+    for (DWORD k = 0; k < kBlockBytes; ++k) value[k] = channel[k % 3];
     DWORD i = 0;
     for (; i + kBlockBytes <= length; i += kBlockBytes) {
         BYTE* block = pixels + i;
-        // (a + b) / 2 without leaving 8 bits: the common bits plus half the differing ones.
+        // (a + b) / 2 as the rounded-up byte average less the dropped half: one vector average.
         for (DWORD k = 0; k < kBlockBytes; ++k) {
-            block[k] = BYTE((block[k] & value[k]) + ((block[k] ^ value[k]) >> 1));
+            const BYTE roundedUp = BYTE((block[k] + value[k] + 1) >> 1);
+            block[k] = BYTE(roundedUp - ((block[k] ^ value[k]) & 1));
         }
     }
     for (DWORD k = 0; i < length; ++i, k = (k + 1) % 3) {
