@@ -634,6 +634,8 @@ BOOL WINAPI IsWindowVisible(HWND hwnd);
 BOOL WINAPI IsWindowEnabled(HWND hwnd);
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable);
 HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM param);
 HWND WINAPI GetParent(HWND hwnd);
 HWND WINAPI GetDesktopWindow(void);
 BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text);
