@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
-#include <platform/driver.h>
+#include <platform/headless.h>
 
 #include <stdio.h>
 #include <string>
@@ -15,7 +15,7 @@
 namespace {
 
 void BM_TimerRefresh(benchmark::State& state) {
-    plat::SelectDriver(&plat::kHeadlessDriver);
+    plat::headless::Reset();
     std::string ini = std::string(P_tmpdir) + "/vitrane2-bench.ini";
     DeleteFileA(ini.c_str());
     UseIniPath(ini.c_str());

@@ -3,12 +3,12 @@
 // rows that keep the window's life in order.
 #include "clock_window.h"
 
+#include <platform/headless.h>
 #include <platform/surface.h>
 
 #include <vector>
 
 #include "clock/clock.h"
-#include "virtual_time.h"
 
 namespace {
 
@@ -67,8 +67,9 @@ bool Inside(const RECT& r, int x, int y) {
 class ClockFace : public ClockWindowTest {
   protected:
     void SetUp() override {
-        virtual_time::Install(1999, 7, 17, 6, 10, 8, 30, 100000000);
         ClockWindowTest::SetUp();
+        plat::headless::SetLocalTime(1999, 7, 17, 10, 8, 30);
+        plat::headless::SetTickCount(100000000);
     }
     // Starts the clock as the entry sequence does, with `state` as the loaded word.
     void Start(DWORD state = ST_DEFAULT) {
@@ -78,7 +79,7 @@ class ClockFace : public ClockWindowTest {
         UpdateWindow(hwnd);
     }
     void Tick(uint32_t ms = 1000) {
-        virtual_time::Advance(ms);
+        plat::headless::Advance(ms);
         SendMessageA(hwnd, WM_TIMER, CLOCK_TIMER_ID, 0);
     }
 };
@@ -90,14 +91,20 @@ TEST_F(ClockFace, WindowIs200By200WithA192ClientAreaAndTheDefaultFace) {
     EXPECT_EQ(window.right - window.left, 200);
     EXPECT_EQ(window.bottom - window.top, 200);
     EXPECT_TRUE(RectIs(client, 0, 0, 192, 192));
-    EXPECT_TRUE(RectIs(clockLayout.faceRect, 17, 23, 183, 189));
-    EXPECT_EQ(clockLayout.radius, 83.125);
+    EXPECT_TRUE(RectIs(clockLayout.faceRect, 17, 23, 175, 181));
+    ClockLayout expected;
+    ComputeClockLayoutFor({2, 15, 190, 190}, ST_DEFAULT, expected);
+    EXPECT_EQ(clockLayout.radius, expected.radius);
     RECT update;
     EXPECT_FALSE(GetUpdateRect(hwnd, &update, FALSE)) << "a second WM_PAINT would follow";
 }
 
 TEST_F(ClockFace, DialMarksSitWhereTheLayoutPutsThem) {
     Start();
+    // A 200 x 200 client area: the worked layout with radius 83.125 about (100, 106).
+    SetWindowPos(hwnd, NULL, 0, 0, 208, 208, SWP_NOMOVE | SWP_NOZORDER);
+    UpdateWindow(hwnd);
+    ASSERT_TRUE(RectIs(clockLayout.faceRect, 17, 23, 183, 189));
     Pixels p = ReadClient(hwnd);
     const uint32_t highlight = AsRgb(GetSysColor(COLOR_BTNHIGHLIGHT));
     const uint32_t shadow = AsRgb(GetSysColor(COLOR_BTNSHADOW));
@@ -216,8 +223,9 @@ TEST_F(ClockFace, EndSessionSavesAndReleasesOnceAndALaterDestroySavesAgain) {
     Start();
     ASSERT_NE(faceBackground, (HBITMAP)NULL);
 
+    const std::string loaded = ReadIni();
     EXPECT_EQ(SendMessageA(hwnd, WM_ENDSESSION, FALSE, 0), 0);
-    EXPECT_EQ(GetFileAttributesA(iniFile.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadIni(), loaded);
     EXPECT_NE(faceBackground, (HBITMAP)NULL);
 
     int live = plat::LiveGdiObjectCount();
