@@ -156,6 +156,11 @@ TEST_F(ClockFace, AThousandTicksLeaveTheLiveGdiObjectsUnchanged) {
         int live = plat::LiveGdiObjectCount();
         for (int tick = 0; tick < 1000; ++tick) Tick();
         EXPECT_EQ(plat::LiveGdiObjectCount(), live);
+        for (int repaint = 0; repaint < 20; ++repaint) { // each replaces the saved background
+            InvalidateRect(hwnd, NULL, FALSE);
+            UpdateWindow(hwnd);
+        }
+        EXPECT_EQ(plat::LiveGdiObjectCount(), live);
         Destroy();
     }
 }
