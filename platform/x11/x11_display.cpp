@@ -265,6 +265,7 @@ const Driver kX11Driver = {
     x11::TickCount,
     x11::LocalNow,
     x11::Sleep,
+    nullptr, // timerCapacity: X11 sets no limit on timers
 };
 
 } // namespace plat
