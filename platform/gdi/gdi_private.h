@@ -16,7 +16,9 @@ enum class ObjectType : uint8_t { Bitmap, Brush, Pen, Font, Region, DC };
 
 struct Object {
     ObjectType type;
-    bool stock = false;  // stock objects are never deleted
+    bool stock = false;         // stock objects are never deleted
+    int selectCount = 0;        // DCs that hold this object selected
+    bool deletePending = false; // DeleteObject ran while selected: freed when the last DC lets go
     explicit Object(ObjectType t) : type(t) {}
     virtual ~Object() = default;
 };
@@ -31,26 +33,27 @@ struct Bitmap : Object {
     int monoStride = 0;        // bytes per monochrome row (even)
     std::vector<uint8_t> mono; // monochrome rows, top-down
     std::vector<uint32_t> pixels;
-    Surface surface;           // over `pixels` for 32-bit bitmaps
+    Surface surface; // over `pixels` for 32-bit bitmaps
     struct DC* selectedInto = nullptr;
 };
 
 struct Brush : Object {
     Brush() : Object(ObjectType::Brush) {}
-    UINT style = BS_SOLID;           // BS_SOLID, BS_NULL, BS_PATTERN
-    COLORREF color = 0;              // BS_SOLID
-    // BS_PATTERN: a copy of the pattern bitmap taken at creation, 8 × 8 used as on Windows.
+    UINT style = BS_SOLID; // BS_SOLID, BS_NULL, BS_PATTERN
+    COLORREF color = 0;    // BS_SOLID
+    // BS_PATTERN: a copy of the whole pattern bitmap taken at creation (as Windows NT does; 9x
+    // used only its top-left 8 × 8), tiled from the brush origin.
     int patternWidth = 0;
     int patternHeight = 0;
     int patternBpp = 1;
-    std::vector<uint8_t> patternMono;     // rows of patternWidth bits, 1 = background colour
-    std::vector<uint32_t> patternColor;   // for colour pattern bitmaps, 0x00RRGGBB
+    std::vector<uint8_t> patternMono;   // one byte a pixel, 0 or 1; 1 = background colour
+    std::vector<uint32_t> patternColor; // for colour pattern bitmaps, 0x00RRGGBB
 };
 
 struct Pen : Object {
     Pen() : Object(ObjectType::Pen) {}
-    UINT style = PS_SOLID;  // PS_SOLID or PS_NULL
-    int width = 0;          // 0 and 1 draw one pixel
+    UINT style = PS_SOLID; // PS_SOLID or PS_NULL
+    int width = 0;         // 0 and 1 draw one pixel
     COLORREF color = 0;
 };
 
@@ -67,7 +70,7 @@ struct DC : Object {
     // Memory DCs draw on their selected bitmap; target DCs on the surface the window layer gave.
     bool isMemory = false;
     Target target;
-    Bitmap* bitmap = nullptr;   // memory DCs: the selected bitmap (the default 1 × 1 mono at start)
+    Bitmap* bitmap = nullptr; // memory DCs: the selected bitmap (the default 1 × 1 mono at start)
     Bitmap* defaultBitmap = nullptr;
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
@@ -90,13 +93,15 @@ template <class T> T* LookupAs(const void* handle, ObjectType type) {
     Object* object = Lookup(handle);
     return object && object->type == type ? static_cast<T*>(object) : nullptr;
 }
-inline DC* LookupDC(HDC dc) { return LookupAs<DC>(dc, ObjectType::DC); }
+inline DC* LookupDC(HDC dc) {
+    return LookupAs<DC>(dc, ObjectType::DC);
+}
 
 // The pixels a DC draws on, in device coordinates: for a memory DC its bitmap, for a target DC
 // the target's surface. `clip` is in device coordinates; `origin` maps logical to device.
 struct DrawTarget {
-    Surface* surface = nullptr;   // 32-bit pixels, or null for a monochrome bitmap
-    Bitmap* mono = nullptr;       // the monochrome bitmap a memory DC holds
+    Surface* surface = nullptr; // 32-bit pixels, or null for a monochrome bitmap
+    Bitmap* mono = nullptr;     // the monochrome bitmap a memory DC holds
     POINT origin{0, 0};
     RECT clip{0, 0, 0, 0};
     const TargetHooks* hooks = nullptr;
@@ -125,4 +130,83 @@ void PaintMask(DC* dc, int x, int y, int width, int height, const uint8_t* mask,
 // Fills a logical rectangle with one colour (the opaque box behind text), clipped likewise.
 void FillSolid(DC* dc, const RECT& logical, COLORREF color, const RECT* extraClip);
 
-}  // namespace plat::gdi
+} // namespace plat::gdi
+
+// ---- Shared by the drawing files of gdi/ (objects.cpp, dc.cpp, raster.cpp, shapes.cpp) ----
+namespace plat::gdi {
+
+// Stock objects by GetStockObject index; the shared 1 × 1 monochrome default bitmap.
+Object* StockObject(int index);
+Bitmap* DefaultBitmap();
+// Frees an object now (unregistered first); fonts release their face.
+void DestroyObject(Object* object);
+// Selection bookkeeping: Release frees an object whose deletion waited for its last DC.
+void Retain(Object* object);
+void Release(Object* object);
+// A bitmap's storage for width × height at 1 or 32 bits a pixel; false when the size is
+// negative, beyond kMaxBitmapSide, or the memory cannot be had.
+constexpr int kMaxBitmapSide = 16384;
+bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel);
+
+// Pixels of one format, addressed by device coordinates. A pixel word is 0x00RRGGBB for the
+// 32-bit format and 0 or 0x00FFFFFF (black or white) for the 1-bit one, so the raster
+// operations work on words alike whatever the format.
+struct FormatOps;
+struct Canvas {
+    const FormatOps* ops = nullptr;
+    uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    ptrdiff_t stride = 0; // bytes per row
+};
+struct FormatOps {
+    int bitsPerPixel;
+    uint32_t (*fromColor)(COLORREF color); // the nearest word of this format
+    COLORREF (*toColor)(uint32_t word);
+    void (*readRow)(const Canvas& canvas, int x, int y, int count, uint32_t* words);
+    void (*writeRow)(const Canvas& canvas, int x, int y, int count, const uint32_t* words);
+    // Every pixel d of `rect` becomes (d & andMask) ^ xorMask.
+    void (*solidRect)(const Canvas& canvas, const RECT& rect, uint32_t andMask, uint32_t xorMask);
+    // Copies from a canvas of the same format; source and destination may overlap.
+    void (*copyRect)(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy);
+};
+extern const FormatOps kFormat32;
+extern const FormatOps kFormat1;
+Canvas CanvasOf(const DrawTarget& target);
+
+// A brush turned into words of one destination format for one drawing call.
+struct RealizedBrush {
+    bool null = true;
+    bool solid = true;
+    uint32_t word = 0; // solid
+    int width = 0, height = 0;
+    std::vector<uint32_t> words; // pattern, rows top-down
+    POINT anchor{0, 0};          // device point where pattern pixel (0, 0) lies
+};
+RealizedBrush RealizeBrush(DC* dc, const Brush* brush, const DrawTarget& target);
+
+// The ternary raster operation of a ROP2 mix mode (pattern = pen or brush, no source).
+uint8_t Rop3FromRop2(int rop2);
+// Applies ternary raster operation `rop3` (the operation's index byte) to device rectangle
+// `rect` of `target` (already clipped). Source words, when the operation uses them, come from
+// `source` at (sx, sy) and are converted to the destination format by the DCs' colours.
+struct BlitSource {
+    const DrawTarget* target = nullptr;
+    int sx = 0, sy = 0;
+    COLORREF bkColor = RGB(255, 255, 255); // the source DC's: colour-to-mono key
+};
+void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
+             const RealizedBrush& brush, const BlitSource* source);
+// Fills clipped device rectangle `rect` with one solid word under a ROP2 mix mode, using the
+// target's invertRect hook where the result is a plain inversion. Brackets with Begin/EndWrite.
+void SolidMix(const DrawTarget& target, const RECT& rect, uint32_t word, int rop2);
+bool UsesSource(uint8_t rop3);
+bool UsesPattern(uint8_t rop3);
+
+// Logical rectangle to device, clipped to the target's clip; false when nothing is left.
+bool ClipToDevice(const DrawTarget& target, long long left, long long top, long long right,
+                  long long bottom, RECT* device);
+// The system colour brush for a FillRect brush argument that is COLOR_* + 1, else null.
+HBRUSH SysColorBrushFromHandle(HBRUSH brush);
+
+} // namespace plat::gdi

@@ -1,10 +1,579 @@
-// headless_driver.cpp: the in-memory desktop. Placeholder until the headless backend lands.
-#include <platform/driver.h>
+// headless_driver.cpp: the in-memory desktop behind the backend interface: composition of the
+// program's windows over foreign windows and the wallpaper, screen reads and writes, injected
+// events and virtual time (waits and sleeps advance the clock at once, never block).
+// Limits: no window manager (desktop-initiated moves never happen); one screen.
+#include "headless/headless_private.h"
 
-namespace plat {
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace plat::headless {
 namespace {
-bool OpenHeadless() { return true; }
+
+State state;
+
+bool Contains(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+uint32_t WallpaperPixel(int x, int y) {
+    switch (state.wallpaper) {
+    case Wallpaper::Color: return state.wallpaperPixel;
+    case Wallpaper::Image:
+        if (state.imageWidth > 0 && state.imageHeight > 0) {
+            return state.image[static_cast<size_t>(y % state.imageHeight) * state.imageWidth +
+                               x % state.imageWidth];
+        }
+        return 0;
+    case Wallpaper::Pattern:
+    default: return PatternPixel(x, y);
+    }
+}
+
+bool Damaged(int foreignId, int x, int y) {
+    for (const Damage& d : state.damages) {
+        if (d.foreignId == foreignId && Contains(d.rect, x, y)) return true;
+    }
+    return false;
+}
+
+bool Shown(const NativeWindow* w) { return w->visible && !w->minimized; }
+
+// What lies on top at a screen point: a window of the program, else a foreign window, else
+// the wallpaper.
+struct Top {
+    NativeWindow* window = nullptr;
+    const Foreign* foreign = nullptr;
+};
+
+Top TopAt(int x, int y) {
+    Top top;
+    for (NativeWindow* w : state.stack) {
+        if (Shown(w) && Contains(w->rect, x, y)) {
+            top.window = w;
+            return top;
+        }
+    }
+    for (auto it = state.foreign.rbegin(); it != state.foreign.rend(); ++it) {
+        if (Contains(it->rect, x, y)) {
+            top.foreign = &*it;
+            return top;
+        }
+    }
+    return top;
+}
+
+// Writes the composed pixel at (x, y), leaving it alone where a foreign window has not
+// repainted yet.
+void ComposePixel(int x, int y, const Top& top) {
+    uint32_t& out = state.screen[static_cast<size_t>(y) * state.width + x];
+    if (top.window) {
+        const NativeWindow* w = top.window;
+        out = w->pixels[static_cast<size_t>(y - w->rect.top) * w->width + (x - w->rect.left)];
+    } else if (top.foreign) {
+        if (!Damaged(top.foreign->id, x, y)) out = top.foreign->pixel;
+    } else {
+        out = WallpaperPixel(x, y);
+    }
+}
+
+RECT ClipToScreen(const RECT& r) {
+    RECT screen{0, 0, state.width, state.height};
+    RECT out;
+    if (!IntersectRect(&out, &r, &screen)) return RECT{0, 0, 0, 0};
+    return out;
+}
+
+template <class Pred> void Recompose(const RECT& rect, Pred wanted) {
+    RECT r = ClipToScreen(rect);
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            Top top = TopAt(x, y);
+            if (wanted(top)) ComposePixel(x, y, top);
+        }
+    }
+}
+
+// The pixels of `rect` where `w` is on top now, as a mask over rect.
+std::vector<char> MaskWhereTop(const NativeWindow* w, const RECT& rect) {
+    RECT r = ClipToScreen(rect);
+    std::vector<char> mask(static_cast<size_t>(std::max(0L, (long)(r.right - r.left))) *
+                               std::max(0L, (long)(r.bottom - r.top)),
+                           0);
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            mask[static_cast<size_t>(y - r.top) * (r.right - r.left) + (x - r.left)] =
+                TopAt(x, y).window == w;
+        }
+    }
+    return mask;
+}
+
+// After a window left the pixels of `mask`: whatever lies there now shows; foreign windows
+// repaint their part after their delay.
+void Uncover(const RECT& rect, const std::vector<char>& mask) {
+    RECT r = ClipToScreen(rect);
+    for (const Foreign& f : state.foreign) {
+        RECT hit;
+        if (IntersectRect(&hit, &r, &f.rect))
+            state.damages.push_back(Damage{f.id, hit, state.now + f.delay});
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            if (!mask[static_cast<size_t>(y - r.top) * (r.right - r.left) + (x - r.left)]) continue;
+            ComposePixel(x, y, TopAt(x, y));
+        }
+    }
+    // Repaints with no delay happen at once.
+    AdvanceTo(state.now, false);
+}
+
+void ShowPixelsOf(NativeWindow* w) {
+    Recompose(w->rect, [w](const Top& top) { return top.window == w; });
+}
+
+void Conceal(NativeWindow* w, const std::function<void()>& change) {
+    bool wasShown = Shown(w);
+    RECT old = w->rect;
+    std::vector<char> mask;
+    if (wasShown) mask = MaskWhereTop(w, old);
+    change();
+    if (wasShown) Uncover(old, mask);
+    if (Shown(w)) ShowPixelsOf(w);
+}
+
+void ResizePixels(NativeWindow* w, int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < std::min(height, w->height); ++y) {
+        std::memcpy(&pixels[static_cast<size_t>(y) * width], &w->pixels[static_cast<size_t>(y) * w->width],
+                    sizeof(uint32_t) * std::min(width, w->width));
+    }
+    w->pixels.swap(pixels);
+    w->width = width;
+    w->height = height;
+}
+
+// ---- Configuration from the environment ----
+
+[[noreturn]] void BadSetting(const char* name, const char* value, const char* expected) {
+    std::fprintf(stderr, "vitrane2: %s must be %s, not \"%s\"\n", name, expected, value);
+    std::exit(1);
+}
+
+void ReadEnvironment() {
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_SIZE"); v && *v) {
+        int w = 0, h = 0;
+        char end = 0;
+        if (std::sscanf(v, "%dx%d%c", &w, &h, &end) != 2 || w < 16 || h < 16 || w > 8192 ||
+            h > 8192)
+            BadSetting("VITRANE2_HEADLESS_SIZE", v, "WIDTHxHEIGHT between 16 and 8192 (1024x768)");
+        state.width = w;
+        state.height = h;
+        state.workArea = RECT{0, 0, w, h};
+    }
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_WORKAREA"); v && *v) {
+        RECT r;
+        char end = 0;
+        if (std::sscanf(v, "%d,%d,%d,%d%c", &r.left, &r.top, &r.right, &r.bottom, &end) != 4 ||
+            r.left < 0 || r.top < 0 || r.right > state.width || r.bottom > state.height ||
+            r.right <= r.left || r.bottom <= r.top)
+            BadSetting("VITRANE2_HEADLESS_WORKAREA", v, "LEFT,TOP,RIGHT,BOTTOM inside the screen");
+        state.workArea = r;
+    }
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_WALLPAPER"); v && *v) {
+        unsigned rgb = 0;
+        char end = 0;
+        if (std::strcmp(v, "pattern") == 0) {
+            state.wallpaper = Wallpaper::Pattern;
+        } else if (v[0] == '#') {
+            if (std::strlen(v) != 7 || std::sscanf(v + 1, "%6x%c", &rgb, &end) != 1)
+                BadSetting("VITRANE2_HEADLESS_WALLPAPER", v, "pattern, #RRGGBB or a PNG file");
+            state.wallpaper = Wallpaper::Color;
+            state.wallpaperPixel = rgb;
+        } else if (!ReadPng(v, &state.image, &state.imageWidth, &state.imageHeight)) {
+            BadSetting("VITRANE2_HEADLESS_WALLPAPER", v, "pattern, #RRGGBB or a readable PNG file");
+        } else {
+            state.wallpaper = Wallpaper::Image;
+        }
+    }
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_TIME"); v && *v) {
+        int y, mo, d, h, mi, s;
+        char end = 0;
+        if (std::sscanf(v, "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &end) != 6 ||
+            y < 1601 || y > 30827 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
+            mi < 0 || mi > 59 || s < 0 || s > 59)
+            BadSetting("VITRANE2_HEADLESS_TIME", v, "\"YYYY-MM-DD HH:MM:SS\"");
+        state.startDays = DaysFromCivil(y, mo, d);
+        state.startSeconds = h * 3600 + mi * 60 + s;
+    }
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_TICKS"); v && *v) {
+        char* end = nullptr;
+        unsigned long long ticks = std::strtoull(v, &end, 10);
+        if (*end || v[0] == '-' || ticks > 0xFFFFFFFFull)
+            BadSetting("VITRANE2_HEADLESS_TICKS", v, "a number from 0 to 4294967295");
+        state.startTicks = static_cast<uint32_t>(ticks);
+    }
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_TIMERS"); v && *v) {
+        char* end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (*end || n < 0 || n > 1000000)
+            BadSetting("VITRANE2_HEADLESS_TIMERS", v, "a number from 0 to 1000000");
+        state.timerCapacity = static_cast<int>(n);
+    }
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_RUN_MS"); v && *v) {
+        char* end = nullptr;
+        unsigned long long ms = std::strtoull(v, &end, 10);
+        if (*end || v[0] == '-') BadSetting("VITRANE2_HEADLESS_RUN_MS", v, "a number of milliseconds");
+        state.callbacks.push_back(Callback{ms, state.order++, [] {
+            EnumWindows([](HWND hwnd, LPARAM) -> BOOL {
+                PostMessageA(hwnd, WM_CLOSE, 0, 0);
+                return TRUE;
+            }, 0);
+        }});
+    }
+    if (const char* v = std::getenv("VITRANE2_SCREENSHOT"); v && *v) {
+        state.screenshotPath = v;
+        std::atexit([] {
+            if (!state.screenshotPath.empty() &&
+                !WritePng(state.screenshotPath, state.screen, state.width, state.height)) {
+                std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\"\n",
+                             state.screenshotPath.c_str());
+            }
+        });
+    }
+}
+
+// ---- The driver table ----
+
+bool Open() {
+    if (!state.configured) {
+        ResetState();
+        ReadEnvironment();
+        RecomposeAll();
+    }
+    return true;
+}
+
+void Close() {}
+
+void ScreenSize(int* width, int* height) {
+    *width = state.width;
+    *height = state.height;
+}
+
+void WorkArea(RECT* area) { *area = state.workArea; }
+
+void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
+    RECT r = ClipToScreen(rect);
+    for (int y = r.top; y < r.bottom; ++y) {
+        int ty = dy + (y - rect.top);
+        if (ty < 0 || ty >= dst->height) continue;
+        for (int x = r.left; x < r.right; ++x) {
+            int tx = dx + (x - rect.left);
+            if (tx < 0 || tx >= dst->width) continue;
+            dst->bits[static_cast<size_t>(ty) * dst->stride + tx] =
+                state.screen[static_cast<size_t>(y) * state.width + x];
+        }
+    }
+}
+
+void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy) {
+    RECT r = ClipToScreen(rect);
+    for (int y = r.top; y < r.bottom; ++y) {
+        int fy = sy + (y - rect.top);
+        if (fy < 0 || fy >= src->height) continue;
+        for (int x = r.left; x < r.right; ++x) {
+            int fx = sx + (x - rect.left);
+            if (fx < 0 || fx >= src->width) continue;
+            state.screen[static_cast<size_t>(y) * state.width + x] =
+                src->bits[static_cast<size_t>(fy) * src->stride + fx] & 0xFFFFFF;
+        }
+    }
+}
+
+void InvertScreen(const RECT& rect) {
+    RECT r = ClipToScreen(rect);
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x)
+            state.screen[static_cast<size_t>(y) * state.width + x] ^= 0xFFFFFF;
+    }
+}
+
+NativeWindow* CreateNative(const NativeWindowDesc& desc) {
+    auto w = std::make_unique<NativeWindow>();
+    w->rect = desc.rect;
+    w->kind = desc.kind;
+    w->cookie = desc.cookie;
+    ResizePixels(w.get(), desc.rect.right - desc.rect.left, desc.rect.bottom - desc.rect.top);
+    NativeWindow* raw = w.get();
+    state.windows.push_back(std::move(w));
+    state.stack.insert(state.stack.begin(), raw);
+    return raw;
+}
+
+void DestroyNative(NativeWindow* w) {
+    Conceal(w, [w] { w->visible = false; });
+    if (state.capture == w) state.capture = nullptr;
+    state.stack.erase(std::remove(state.stack.begin(), state.stack.end(), w), state.stack.end());
+    std::erase_if(state.ready, [w](const Event& e) { return e.cookie == w->cookie; });
+    state.windows.erase(std::remove_if(state.windows.begin(), state.windows.end(),
+                                       [w](const auto& p) { return p.get() == w; }),
+                        state.windows.end());
+}
+
+void SetWindowRect(NativeWindow* w, const RECT& rect) {
+    Conceal(w, [&] {
+        w->rect = rect;
+        ResizePixels(w, rect.right - rect.left, rect.bottom - rect.top);
+    });
+}
+
+void SetVisible(NativeWindow* w, bool visible) {
+    if (w->visible == visible) return;
+    Conceal(w, [&] { w->visible = visible; });
+}
+
+void SetMinimized(NativeWindow* w, bool minimized) {
+    if (w->minimized == minimized) return;
+    Conceal(w, [&] { w->minimized = minimized; });
+}
+
+void SetTopmost(NativeWindow* w, bool topmost) { w->topmost = topmost; }
+
+void Restack(NativeWindow* const* topFirst, int count) {
+    std::vector<NativeWindow*> order(topFirst, topFirst + count);
+    for (NativeWindow* w : state.stack) {
+        if (std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
+    }
+    if (order == state.stack) return;
+    state.stack = order;
+    for (NativeWindow* w : state.stack) {
+        if (Shown(w)) ShowPixelsOf(w);
+    }
+}
+
+void Activate(NativeWindow*) {}
+void SetTitle(NativeWindow*, const char*) {}
+
+void Present(NativeWindow* w, const Surface& pixels, const RECT& dirty) {
+    RECT whole{0, 0, std::min(w->width, pixels.width), std::min(w->height, pixels.height)};
+    RECT r;
+    if (!IntersectRect(&r, &dirty, &whole)) return;
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::memcpy(&w->pixels[static_cast<size_t>(y) * w->width + r.left],
+                    &pixels.bits[static_cast<size_t>(y) * pixels.stride + r.left],
+                    sizeof(uint32_t) * (r.right - r.left));
+    }
+    if (!Shown(w)) return;
+    OffsetRect(&r, w->rect.left, w->rect.top);
+    Recompose(r, [w](const Top& top) { return top.window == w; });
+}
+
+void SetCapture(NativeWindow* w) { state.capture = w; }
+void CursorPos(POINT* point) { *point = state.cursor; }
+
+uint64_t EarliestDue() {
+    uint64_t next = std::numeric_limits<uint64_t>::max();
+    for (const TimedEvent& e : state.timedEvents) next = std::min(next, e.at);
+    for (const Callback& c : state.callbacks) next = std::min(next, c.at);
+    for (const Damage& d : state.damages) next = std::min(next, d.due);
+    return next;
+}
+
+void WaitEvents(int timeoutMs) {
+    // Never blocks: virtual time jumps to the next thing that happens.
+    uint64_t deadline = timeoutMs < 0 ? std::numeric_limits<uint64_t>::max()
+                                      : state.now + static_cast<uint64_t>(timeoutMs);
+    for (;;) {
+        if (!state.ready.empty()) return;
+        uint64_t next = std::min(deadline, EarliestDue());
+        if (next == std::numeric_limits<uint64_t>::max()) {
+            std::fprintf(stderr, "vitrane2: headless desktop: the program waits with no timer "
+                                 "and nothing scheduled; ending the session\n");
+            Event end;
+            end.type = EventType::EndSession;
+            state.ready.push_back(end);
+            return;
+        }
+        bool ranCallback = AdvanceTo(std::max(next, state.now), true);
+        if (ranCallback || !state.ready.empty() || state.now >= deadline) return;
+    }
+}
+
+bool NextEvent(Event* event) {
+    if (state.ready.empty()) return false;
+    *event = state.ready.front();
+    state.ready.pop_front();
+    return true;
+}
+
+uint32_t TickCount() { return state.startTicks + static_cast<uint32_t>(state.now); }
+
+void LocalTimeNow(LocalTime* out) {
+    int64_t totalMs = state.startSeconds * 1000 + static_cast<int64_t>(state.now);
+    int64_t days = state.startDays + totalMs / 86400000;
+    int64_t msOfDay = totalMs % 86400000;
+    // Civil date from a day count (the proleptic Gregorian calendar).
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    out->year = year;
+    out->month = month;
+    out->day = day;
+    out->dayOfWeek = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    out->hour = static_cast<int>(msOfDay / 3600000);
+    out->minute = static_cast<int>(msOfDay / 60000 % 60);
+    out->second = static_cast<int>(msOfDay / 1000 % 60);
+    out->millisecond = static_cast<int>(msOfDay % 1000);
+}
+
+void SleepFor(uint32_t ms) { AdvanceTo(state.now + ms, false); }
+
+int TimerCapacity() { return state.timerCapacity; }
+
 }  // namespace
 
-const Driver kHeadlessDriver = {"headless", OpenHeadless};
+State& Desktop() { return state; }
+
+void ResetState() {
+    state = State{};
+    state.configured = true;
+    state.startDays = DaysFromCivil(1999, 7, 17);
+    state.startSeconds = 10 * 3600 + 8 * 60 + 30;
+    state.screen.assign(static_cast<size_t>(state.width) * state.height, 0);
+}
+
+void RecomposeAll() {
+    state.screen.assign(static_cast<size_t>(state.width) * state.height, 0);
+    state.damages.clear();
+    RECT all{0, 0, state.width, state.height};
+    Recompose(all, [](const Top&) { return true; });
+}
+
+void RecomposeForeign(const RECT& rect) {
+    Recompose(rect, [](const Top& top) { return top.window == nullptr; });
+}
+
+int64_t DaysFromCivil(int year, int month, int day) {
+    int64_t y = year - (month <= 2 ? 1 : 0);
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yoe = y - era * 400;
+    int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+uint32_t PatternPixel(int x, int y) {
+    uint32_t r = static_cast<uint32_t>(x * 255 / std::max(state.width - 1, 1)) & 0xFF;
+    uint32_t g = static_cast<uint32_t>(y * 255 / std::max(state.height - 1, 1)) & 0xFF;
+    uint32_t b = (((x >> 5) ^ (y >> 5)) & 1) ? 0xC0 : 0x40;
+    return (r << 16) | (g << 8) | b;
+}
+
+void QueueEvent(const Event& event, uint64_t at) {
+    state.timedEvents.push_back(TimedEvent{std::max(at, state.now), state.order++, event});
+    if (at <= state.now) AdvanceTo(state.now, false);  // due now: ready at once
+}
+
+bool AdvanceTo(uint64_t t, bool runCallbacks) {
+    if (t > state.now) state.now = t;
+    // Repaints of foreign windows that came due.
+    std::vector<Damage> due;
+    for (auto it = state.damages.begin(); it != state.damages.end();) {
+        if (it->due <= state.now) {
+            due.push_back(*it);
+            it = state.damages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Damage& d : due) {
+        Recompose(d.rect, [&](const Top& top) { return top.foreign && top.foreign->id == d.foreignId; });
+    }
+    // Input that came due, in the order it was given; the pointer decides the window.
+    std::stable_sort(state.timedEvents.begin(), state.timedEvents.end(),
+                     [](const TimedEvent& a, const TimedEvent& b) {
+                         return a.at != b.at ? a.at < b.at : a.order < b.order;
+                     });
+    while (!state.timedEvents.empty() && state.timedEvents.front().at <= state.now) {
+        Event e = state.timedEvents.front().event;
+        state.timedEvents.erase(state.timedEvents.begin());
+        e.time = TickCount();
+        bool pointer = e.type == EventType::MouseMove || e.type == EventType::ButtonDown ||
+                       e.type == EventType::ButtonUp;
+        if (pointer) {
+            state.cursor = e.point;
+            if (state.capture) {
+                e.cookie = state.capture->cookie;
+            } else {
+                Top top = TopAt(e.point.x, e.point.y);
+                e.cookie = top.window ? top.window->cookie : nullptr;
+            }
+        } else if (e.type == EventType::KeyDown || e.type == EventType::KeyUp) {
+            e.point = state.cursor;
+        }
+        state.ready.push_back(e);
+    }
+    if (!runCallbacks) return false;
+    bool ran = false;
+    for (;;) {
+        auto it = std::min_element(state.callbacks.begin(), state.callbacks.end(),
+                                   [](const Callback& a, const Callback& b) {
+                                       return a.at != b.at ? a.at < b.at : a.order < b.order;
+                                   });
+        if (it == state.callbacks.end() || it->at > state.now) break;
+        std::function<void()> action = std::move(it->action);
+        state.callbacks.erase(it);
+        action();
+        ran = true;
+    }
+    return ran;
+}
+
+}  // namespace plat::headless
+
+namespace plat {
+
+const Driver kHeadlessDriver = {
+    "headless",
+    headless::Open,
+    headless::Close,
+    headless::ScreenSize,
+    headless::WorkArea,
+    headless::ReadScreen,
+    headless::WriteScreen,
+    headless::InvertScreen,
+    headless::CreateNative,
+    headless::DestroyNative,
+    headless::SetWindowRect,
+    headless::SetVisible,
+    headless::SetMinimized,
+    headless::SetTopmost,
+    headless::Restack,
+    headless::Activate,
+    headless::SetTitle,
+    headless::Present,
+    headless::SetCapture,
+    headless::CursorPos,
+    headless::WaitEvents,
+    headless::NextEvent,
+    headless::TickCount,
+    headless::LocalTimeNow,
+    headless::SleepFor,
+    headless::TimerCapacity,
+};
+
 }  // namespace plat

@@ -312,6 +312,14 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 int WINAPI GetTextFaceA(HDC dc, int size, LPSTR name);
 
+/* TEXTMETRICA.tmPitchAndFamily bits (TMPF_FIXED_PITCH set means a variable-pitch font). */
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+#define FF_SCRIPT (4 << 4)
+#define FF_DECORATIVE (5 << 4)
+
 #define CreateFont CreateFontA
 #define CreateFontIndirect CreateFontIndirectA
 #define TextOut TextOutA

@@ -108,6 +108,9 @@ struct Driver {
     uint32_t (*tickCount)();
     void (*localTime)(LocalTime* now);
     void (*sleep)(uint32_t ms);
+
+    // How many timers the desktop grants the program (SetTimer fails beyond it); null: no limit.
+    int (*timerCapacity)();
 };
 
 // The backend chosen at start. The first call opens it; when no backend can be opened it

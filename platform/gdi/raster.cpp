@@ -1,0 +1,444 @@
+// raster.cpp: the pixel formats (32-bit and 1-bit primitives behind one table each), the
+// ternary raster operations reduced to and/xor masks, BitBlt, PatBlt, SetPixel and GetPixel.
+// Every ternary operation d' = f(P, S, D) is written as d' = (d & A(P, S)) ^ X(P, S), with A
+// and X two-operand functions of pattern and source: when neither varies the whole rectangle
+// is one solidRect call. Limits: no stretching.
+#include "gdi/gdi_private.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace plat::gdi {
+namespace {
+
+// ---- 32 bits a pixel ----
+
+uint32_t* Row32(const Canvas& canvas, int y) {
+    return reinterpret_cast<uint32_t*>(canvas.bits + y * canvas.stride);
+}
+
+uint32_t FromColor32(COLORREF color) {
+    return ToPixel(color);
+}
+COLORREF ToColor32(uint32_t word) {
+    return ToColorRef(word & 0x00FFFFFF);
+}
+
+void ReadRow32(const Canvas& canvas, int x, int y, int count, uint32_t* words) {
+    std::memcpy(words, Row32(canvas, y) + x, static_cast<size_t>(count) * 4);
+}
+
+void WriteRow32(const Canvas& canvas, int x, int y, int count, const uint32_t* words) {
+    uint32_t* row = Row32(canvas, y) + x;
+    for (int i = 0; i < count; ++i) row[i] = words[i] & 0x00FFFFFF;
+}
+
+void SolidRect32(const Canvas& canvas, const RECT& rect, uint32_t andMask, uint32_t xorMask) {
+    andMask &= 0x00FFFFFF;
+    xorMask &= 0x00FFFFFF;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        uint32_t* row = Row32(canvas, y);
+        if (andMask == 0)
+            std::fill(row + rect.left, row + rect.right, xorMask);
+        else
+            for (int x = rect.left; x < rect.right; ++x) row[x] = (row[x] & andMask) ^ xorMask;
+    }
+}
+
+void CopyRect32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy) {
+    size_t bytes = static_cast<size_t>(rect.right - rect.left) * 4;
+    int rows = rect.bottom - rect.top;
+    // Bottom-up when the destination lies below an overlapping source.
+    bool upward = dst.bits == src.bits && rect.top > sy;
+    for (int i = 0; i < rows; ++i) {
+        int k = upward ? rows - 1 - i : i;
+        std::memmove(Row32(dst, rect.top + k) + rect.left, Row32(src, sy + k) + sx, bytes);
+    }
+}
+
+// ---- 1 bit a pixel (rows most significant bit first, 1 = white) ----
+
+// Windows maps a colour to the nearer of black and white.
+uint32_t FromColor1(COLORREF color) {
+    int sum = GetRValue(color) + GetGValue(color) + GetBValue(color);
+    return sum > 382 ? 0x00FFFFFF : 0;
+}
+COLORREF ToColor1(uint32_t word) {
+    return word & 1 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+void ReadRow1(const Canvas& canvas, int x, int y, int count, uint32_t* words) {
+    const uint8_t* row = canvas.bits + y * canvas.stride;
+    for (int i = 0; i < count; ++i) {
+        int px = x + i;
+        words[i] = (row[px >> 3] >> (7 - (px & 7))) & 1 ? 0x00FFFFFF : 0;
+    }
+}
+
+void WriteRow1(const Canvas& canvas, int x, int y, int count, const uint32_t* words) {
+    uint8_t* row = canvas.bits + y * canvas.stride;
+    for (int i = 0; i < count; ++i) {
+        int px = x + i;
+        uint8_t bit = static_cast<uint8_t>(0x80 >> (px & 7));
+        if (words[i] & 1)
+            row[px >> 3] |= bit;
+        else
+            row[px >> 3] &= static_cast<uint8_t>(~bit);
+    }
+}
+
+void SolidRect1(const Canvas& canvas, const RECT& rect, uint32_t andMask, uint32_t xorMask) {
+    std::vector<uint32_t> words(rect.right - rect.left);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        ReadRow1(canvas, rect.left, y, rect.right - rect.left, words.data());
+        for (uint32_t& w : words) w = (w & andMask) ^ xorMask;
+        WriteRow1(canvas, rect.left, y, rect.right - rect.left, words.data());
+    }
+}
+
+void CopyRect1(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy) {
+    int width = rect.right - rect.left, rows = rect.bottom - rect.top;
+    std::vector<uint32_t> words(width);
+    bool upward = dst.bits == src.bits && rect.top > sy;
+    for (int i = 0; i < rows; ++i) {
+        int k = upward ? rows - 1 - i : i;
+        ReadRow1(src, sx, sy + k, width, words.data());
+        WriteRow1(dst, rect.left, rect.top + k, width, words.data());
+    }
+}
+
+// ---- Raster operation tables ----
+
+// A two-operand boolean function of pattern p and source s, its truth table indexed by
+// p * 2 + s, evaluated bitwise on words.
+inline uint32_t Eval2(unsigned table, uint32_t p, uint32_t s) {
+    uint32_t r = 0;
+    if (table & 1) r |= ~p & ~s;
+    if (table & 2) r |= ~p & s;
+    if (table & 4) r |= p & ~s;
+    if (table & 8) r |= p & s;
+    return r;
+}
+
+// The and/xor tables of a ternary operation: its index byte has bit p * 4 + s * 2 + d set where
+// f(p, s, d) = 1 (so PATCOPY is 0xF0, SRCCOPY 0xCC, DSTINVERT 0x55).
+struct RopMasks {
+    unsigned andTable = 0, xorTable = 0;
+};
+RopMasks MasksOf(uint8_t rop3) {
+    RopMasks masks;
+    for (unsigned ps = 0; ps < 4; ++ps) {
+        unsigned f0 = (rop3 >> (ps * 2)) & 1, f1 = (rop3 >> (ps * 2 + 1)) & 1;
+        if (f0) masks.xorTable |= 1u << ps;
+        if (f0 ^ f1) masks.andTable |= 1u << ps;
+    }
+    return masks;
+}
+
+// Converts source words to the destination format: monochrome to colour through the
+// destination's text (0 bits) and background (1 bits) colours, colour to monochrome by
+// whether a pixel equals the source's background colour (which becomes 1).
+void ConvertSource(uint32_t* words, int count, const FormatOps* from, const FormatOps* to,
+                   COLORREF sourceBk, COLORREF textColor, COLORREF bkColor) {
+    if (from == to) return;
+    if (from == &kFormat1) {
+        uint32_t text = to->fromColor(textColor), back = to->fromColor(bkColor);
+        for (int i = 0; i < count; ++i) words[i] = words[i] & 1 ? back : text;
+    } else {
+        uint32_t key = from->fromColor(sourceBk);
+        for (int i = 0; i < count; ++i) words[i] = (words[i] & 0x00FFFFFF) == key ? 0x00FFFFFF : 0;
+    }
+}
+
+int Modulo(long long value, int divisor) {
+    long long r = value % divisor;
+    return static_cast<int>(r < 0 ? r + divisor : r);
+}
+
+void PatternRow(const RealizedBrush& brush, int x, int y, int count, uint32_t* words) {
+    if (brush.solid) {
+        std::fill(words, words + count, brush.word);
+        return;
+    }
+    const uint32_t* row =
+        brush.words.data() +
+        static_cast<size_t>(Modulo(static_cast<long long>(y) - brush.anchor.y, brush.height)) *
+            brush.width;
+    int px = Modulo(static_cast<long long>(x) - brush.anchor.x, brush.width);
+    for (int i = 0; i < count; ++i) {
+        words[i] = row[px];
+        if (++px == brush.width) px = 0;
+    }
+}
+
+bool IsInversion(uint32_t andMask, uint32_t xorMask) {
+    return (andMask & 0x00FFFFFF) == 0x00FFFFFF && (xorMask & 0x00FFFFFF) == 0x00FFFFFF;
+}
+
+// Applies one constant and/xor pair, through the target's inversion hook where that is what
+// it amounts to.
+void SolidAndXor(const DrawTarget& target, const Canvas& canvas, const RECT& rect, uint32_t andMask,
+                 uint32_t xorMask) {
+    if (IsInversion(andMask, xorMask) && target.hooks && target.hooks->invertRect &&
+        target.hooks->invertRect(target.context, rect))
+        return;
+    BeginWrite(target, rect);
+    canvas.ops->solidRect(canvas, rect, andMask, xorMask);
+    EndWrite(target, rect);
+}
+
+} // namespace
+
+const FormatOps kFormat32 = {32,         FromColor32, ToColor32, ReadRow32,
+                             WriteRow32, SolidRect32, CopyRect32};
+const FormatOps kFormat1 = {1, FromColor1, ToColor1, ReadRow1, WriteRow1, SolidRect1, CopyRect1};
+
+Canvas CanvasOf(const DrawTarget& target) {
+    Canvas canvas;
+    if (target.surface && target.surface->bits) {
+        canvas.ops = &kFormat32;
+        canvas.bits = reinterpret_cast<uint8_t*>(target.surface->bits);
+        canvas.width = target.surface->width;
+        canvas.height = target.surface->height;
+        canvas.stride = static_cast<ptrdiff_t>(target.surface->stride) * 4;
+    } else if (target.mono && !target.mono->mono.empty()) {
+        canvas.ops = &kFormat1;
+        canvas.bits = target.mono->mono.data();
+        canvas.width = target.mono->width;
+        canvas.height = target.mono->height;
+        canvas.stride = target.mono->monoStride;
+    }
+    return canvas;
+}
+
+RealizedBrush RealizeBrush(DC* dc, const Brush* brush, const DrawTarget& target) {
+    RealizedBrush realized;
+    const FormatOps* ops = CanvasOf(target).ops;
+    if (!brush || brush->style == BS_NULL || !ops) return realized;
+    realized.null = false;
+    if (brush->style == BS_SOLID || brush->patternWidth <= 0 || brush->patternHeight <= 0) {
+        realized.word = ops->fromColor(brush->color);
+        return realized;
+    }
+    realized.solid = false;
+    realized.width = brush->patternWidth;
+    realized.height = brush->patternHeight;
+    realized.anchor =
+        POINT{target.origin.x + dc->brushOrigin.x, target.origin.y + dc->brushOrigin.y};
+    size_t count = static_cast<size_t>(realized.width) * realized.height;
+    realized.words.resize(count);
+    if (brush->patternBpp == 1) {
+        uint32_t text = ops->fromColor(dc->textColor), back = ops->fromColor(dc->bkColor);
+        for (size_t i = 0; i < count; ++i) realized.words[i] = brush->patternMono[i] ? back : text;
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            realized.words[i] = ops->fromColor(ToColorRef(brush->patternColor[i]));
+    }
+    return realized;
+}
+
+bool UsesSource(uint8_t rop3) {
+    return ((rop3 >> 2) ^ rop3) & 0x33;
+}
+bool UsesPattern(uint8_t rop3) {
+    return ((rop3 >> 4) ^ rop3) & 0x0F;
+}
+
+uint8_t Rop3FromRop2(int rop2) {
+    unsigned table = static_cast<unsigned>(rop2 - 1) & 15; // indexed by p * 2 + d
+    uint8_t rop3 = 0;
+    for (unsigned index = 0; index < 8; ++index) {
+        unsigned p = index >> 2, d = index & 1;
+        if ((table >> (p * 2 + d)) & 1) rop3 |= static_cast<uint8_t>(1u << index);
+    }
+    return rop3;
+}
+
+void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
+             const RealizedBrush& brush, const BlitSource* source) {
+    Canvas canvas = CanvasOf(target);
+    if (!canvas.ops || rect.left >= rect.right || rect.top >= rect.bottom) return;
+    RopMasks masks = MasksOf(rop3);
+    bool usesSource = UsesSource(rop3) && source;
+    bool usesPattern = UsesPattern(rop3) && !brush.null;
+    if (UsesPattern(rop3) && brush.null) return; // a null brush paints nothing
+
+    if (!usesSource && (!usesPattern || brush.solid)) {
+        uint32_t p = usesPattern ? brush.word : 0;
+        SolidAndXor(target, canvas, rect, Eval2(masks.andTable, p, 0), Eval2(masks.xorTable, p, 0));
+        return;
+    }
+    Canvas from;
+    if (usesSource) {
+        from = CanvasOf(*source->target);
+        if (!from.ops) return;
+        RECT read{source->sx, source->sy, source->sx + (rect.right - rect.left),
+                  source->sy + (rect.bottom - rect.top)};
+        BeginWrite(*source->target, read); // fetches a screen kept elsewhere
+    }
+    BeginWrite(target, rect);
+    if (usesSource && !usesPattern && rop3 == 0xCC && from.ops == canvas.ops) {
+        canvas.ops->copyRect(canvas, rect, from, source->sx, source->sy);
+        EndWrite(target, rect);
+        return;
+    }
+    int width = rect.right - rect.left, rows = rect.bottom - rect.top;
+    std::vector<uint32_t> dst(width), src(width, 0), pat(width, usesPattern ? brush.word : 0);
+    bool upward = usesSource && from.bits == canvas.bits && rect.top > source->sy;
+    for (int i = 0; i < rows; ++i) {
+        int k = upward ? rows - 1 - i : i;
+        int y = rect.top + k;
+        if (usesSource) {
+            from.ops->readRow(from, source->sx, source->sy + k, width, src.data());
+            ConvertSource(src.data(), width, from.ops, canvas.ops, source->bkColor, dc->textColor,
+                          dc->bkColor);
+        }
+        if (usesPattern && !brush.solid) PatternRow(brush, rect.left, y, width, pat.data());
+        canvas.ops->readRow(canvas, rect.left, y, width, dst.data());
+        if (!usesPattern || brush.solid) {
+            // One operand varies: the masks are linear in it, m(s) = (s & k) ^ m(0).
+            uint32_t a0 = Eval2(masks.andTable, pat[0], 0), x0 = Eval2(masks.xorTable, pat[0], 0);
+            uint32_t ak = a0 ^ Eval2(masks.andTable, pat[0], ~0u);
+            uint32_t xk = x0 ^ Eval2(masks.xorTable, pat[0], ~0u);
+            for (int x = 0; x < width; ++x)
+                dst[x] = (dst[x] & ((src[x] & ak) ^ a0)) ^ ((src[x] & xk) ^ x0);
+        } else if (!usesSource) {
+            uint32_t a0 = Eval2(masks.andTable, 0, 0), x0 = Eval2(masks.xorTable, 0, 0);
+            uint32_t ak = a0 ^ Eval2(masks.andTable, ~0u, 0);
+            uint32_t xk = x0 ^ Eval2(masks.xorTable, ~0u, 0);
+            for (int x = 0; x < width; ++x)
+                dst[x] = (dst[x] & ((pat[x] & ak) ^ a0)) ^ ((pat[x] & xk) ^ x0);
+        } else {
+            for (int x = 0; x < width; ++x)
+                dst[x] = (dst[x] & Eval2(masks.andTable, pat[x], src[x])) ^
+                         Eval2(masks.xorTable, pat[x], src[x]);
+        }
+        canvas.ops->writeRow(canvas, rect.left, y, width, dst.data());
+    }
+    EndWrite(target, rect);
+}
+
+void SolidMix(const DrawTarget& target, const RECT& rect, uint32_t word, int rop2) {
+    Canvas canvas = CanvasOf(target);
+    if (!canvas.ops || rect.left >= rect.right || rect.top >= rect.bottom) return;
+    RopMasks masks = MasksOf(Rop3FromRop2(rop2));
+    SolidAndXor(target, canvas, rect, Eval2(masks.andTable, word, 0),
+                Eval2(masks.xorTable, word, 0));
+}
+
+} // namespace plat::gdi
+
+using namespace plat::gdi;
+
+namespace {
+
+// Normalises a negative extent the way Windows does: the rectangle then extends to the left
+// (or up) of the given point, and the source moves with it.
+void Normalize(int& x, int& width, int* sx) {
+    if (width < 0) {
+        long long moved = static_cast<long long>(x) + width;
+        if (moved < INT32_MIN) moved = INT32_MIN;
+        width = static_cast<int>(static_cast<long long>(x) - moved);
+        x = static_cast<int>(moved);
+        if (sx)
+            *sx = static_cast<int>(
+                std::max<long long>(INT32_MIN, static_cast<long long>(*sx) - width));
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL WINAPI PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
+    DC* dc = LookupDC(handle);
+    if (!dc) return FALSE;
+    uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
+    if (UsesSource(rop3)) return FALSE;
+    Normalize(x, width, nullptr);
+    Normalize(y, height, nullptr);
+    DrawTarget target = TargetOf(dc);
+    RECT rect;
+    if (!ClipToDevice(target, x, y, static_cast<long long>(x) + width,
+                      static_cast<long long>(y) + height, &rect))
+        return TRUE;
+    RopRect(dc, target, rect, rop3, RealizeBrush(dc, dc->brush, target), nullptr);
+    return TRUE;
+}
+
+BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandle, int sx,
+                   int sy, DWORD rop) {
+    DC* dc = LookupDC(destHandle);
+    if (!dc) return FALSE;
+    uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
+    if (!UsesSource(rop3)) return PatBlt(destHandle, x, y, width, height, rop);
+    DC* sourceDC = LookupDC(sourceHandle);
+    if (!sourceDC) return FALSE;
+    Normalize(x, width, &sx);
+    Normalize(y, height, &sy);
+    DrawTarget target = TargetOf(dc);
+    DrawTarget source = TargetOf(sourceDC);
+
+    // The source rectangle in the source's device coordinates, clipped to what it holds; the
+    // destination shrinks with it, then is clipped itself, which moves the source again.
+    long long srcLeft = static_cast<long long>(sx) + source.origin.x;
+    long long srcTop = static_cast<long long>(sy) + source.origin.y;
+    long long dstLeft = static_cast<long long>(x) + target.origin.x;
+    long long dstTop = static_cast<long long>(y) + target.origin.y;
+    long long w = width, h = height;
+    auto trim = [&](long long& a, long long& b, long long& extent, long long low, long long high) {
+        if (a < low) {
+            long long cut = low - a;
+            a += cut;
+            b += cut;
+            extent -= cut;
+        }
+        if (a + extent > high) extent = high - a;
+    };
+    trim(srcLeft, dstLeft, w, source.clip.left, source.clip.right);
+    trim(srcTop, dstTop, h, source.clip.top, source.clip.bottom);
+    trim(dstLeft, srcLeft, w, target.clip.left, target.clip.right);
+    trim(dstTop, srcTop, h, target.clip.top, target.clip.bottom);
+    if (w <= 0 || h <= 0) return TRUE;
+
+    RECT rect{static_cast<LONG>(dstLeft), static_cast<LONG>(dstTop), static_cast<LONG>(dstLeft + w),
+              static_cast<LONG>(dstTop + h)};
+    BlitSource blit{&source, static_cast<int>(srcLeft), static_cast<int>(srcTop),
+                    sourceDC->bkColor};
+    RopRect(dc, target, rect, rop3, RealizeBrush(dc, dc->brush, target), &blit);
+    return TRUE;
+}
+
+COLORREF WINAPI SetPixel(HDC handle, int x, int y, COLORREF color) {
+    DC* dc = LookupDC(handle);
+    if (!dc) return CLR_INVALID;
+    DrawTarget target = TargetOf(dc);
+    Canvas canvas = CanvasOf(target);
+    RECT rect;
+    if (!canvas.ops || !ClipToDevice(target, x, y, static_cast<long long>(x) + 1,
+                                     static_cast<long long>(y) + 1, &rect))
+        return CLR_INVALID;
+    uint32_t word = canvas.ops->fromColor(color & 0x00FFFFFF);
+    BeginWrite(target, rect);
+    canvas.ops->writeRow(canvas, rect.left, rect.top, 1, &word);
+    EndWrite(target, rect);
+    return canvas.ops->toColor(word);
+}
+
+COLORREF WINAPI GetPixel(HDC handle, int x, int y) {
+    DC* dc = LookupDC(handle);
+    if (!dc) return CLR_INVALID;
+    DrawTarget target = TargetOf(dc);
+    Canvas canvas = CanvasOf(target);
+    RECT rect;
+    if (!canvas.ops || !ClipToDevice(target, x, y, static_cast<long long>(x) + 1,
+                                     static_cast<long long>(y) + 1, &rect))
+        return CLR_INVALID;
+    BeginWrite(target, rect); // reads only: fetches the pixel, reports no change
+    uint32_t word = 0;
+    canvas.ops->readRow(canvas, rect.left, rect.top, 1, &word);
+    return canvas.ops->toColor(word);
+}
+
+} // extern "C"

@@ -1,0 +1,278 @@
+// shapes.cpp: Rectangle, Polygon, MoveToEx and LineTo with the current pen, brush and mix mode,
+// and the mask painting the text files use. Lines are one pixel wide whatever the pen width
+// (cosmetic); fills sample pixel centres with the top-left rule, so shared edges of adjacent
+// shapes are painted once. Limits: no wide, dashed or geometric pens, no curves.
+#include "gdi/gdi_private.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace plat::gdi {
+namespace {
+
+bool PenVisible(const DC* dc) {
+    return dc->pen && dc->pen->style != PS_NULL;
+}
+
+// Paints the pixels of a cosmetic line from (x0, y0) towards (x1, y1), the last point
+// excluded, in logical coordinates. The pixel at step i of the major axis sits at the minor
+// offset nearest the true line; where the line passes exactly between two pixels the one with
+// the smaller minor coordinate (above, or to the left) is lit, as GDI does. Only steps inside
+// the clip are visited, so a line of any length costs no more than the clip is wide.
+void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long long x1,
+              long long y1) {
+    Canvas canvas = CanvasOf(target);
+    if (!canvas.ops || !PenVisible(dc)) return;
+    long long dx = x1 - x0, dy = y1 - y0;
+    long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    long long steps = std::max(adx, ady);
+    if (steps == 0) return;
+    bool xMajor = adx >= ady;
+    int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    long long minorDelta = xMajor ? ady : adx;
+    bool minorUp = (xMajor ? sy : sx) < 0; // the minor coordinate falls along the line
+    // Device coordinates of the start; the range of major steps that stay inside the clip.
+    long long ox = x0 + target.origin.x, oy = y0 + target.origin.y;
+    const RECT& clip = target.clip;
+    long long first = 0, last = steps - 1;
+    auto limit = [&](long long start, int dir, long long low, long long high) {
+        // Steps i with low <= start + dir * i < high.
+        if (dir > 0) {
+            first = std::max(first, low - start);
+            last = std::min(last, high - 1 - start);
+        } else {
+            first = std::max(first, start - (high - 1));
+            last = std::min(last, start - low);
+        }
+    };
+    if (xMajor)
+        limit(ox, sx, clip.left, clip.right);
+    else
+        limit(oy, sy, clip.top, clip.bottom);
+    if (first > last) return;
+
+    uint32_t word = canvas.ops->fromColor(dc->pen->color);
+    int rop2 = dc->rop2;
+    std::vector<POINT> pixels;
+    RECT bounds{clip.right, clip.bottom, clip.left, clip.top};
+    for (long long i = first; i <= last; ++i) {
+        // Offset = round(i * minorDelta / steps), ties towards the smaller coordinate.
+        __int128 twice = static_cast<__int128>(2) * i * minorDelta;
+        auto offset = static_cast<long long>(minorUp ? (twice + steps) / (2 * steps)
+                                                     : (twice + steps - 1) / (2 * steps));
+        long long px = xMajor ? ox + sx * i : ox + sx * offset;
+        long long py = xMajor ? oy + sy * offset : oy + sy * i;
+        if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
+        POINT p{static_cast<LONG>(px), static_cast<LONG>(py)};
+        pixels.push_back(p);
+        bounds.left = std::min(bounds.left, p.x);
+        bounds.top = std::min(bounds.top, p.y);
+        bounds.right = std::max(bounds.right, p.x + 1);
+        bounds.bottom = std::max(bounds.bottom, p.y + 1);
+    }
+    if (pixels.empty()) return;
+    BeginWrite(target, bounds);
+    DrawTarget quiet = target;
+    quiet.hooks = nullptr; // one bracket for the whole line
+    for (const POINT& p : pixels) SolidMix(quiet, RECT{p.x, p.y, p.x + 1, p.y + 1}, word, rop2);
+    EndWrite(target, bounds);
+}
+
+// The first pixel column at or right of edge (x0, y0)-(x1, y1) on row y, y0 <= y < y1. Pixel
+// centres sit on integer coordinates, so a pixel exactly on a left edge is inside and one
+// exactly on a right edge outside. Exact in 128-bit integers for any 32-bit coordinates.
+long long FirstColumnRightOf(long long x0, long long y0, long long x1, long long y1, long long y) {
+    __int128 num =
+        static_cast<__int128>(x0) * (y1 - y0) + static_cast<__int128>(y - y0) * (x1 - x0);
+    __int128 den = y1 - y0;
+    __int128 q = num / den;
+    if (num % den != 0 && num > 0) ++q; // ceiling
+    return static_cast<long long>(q);
+}
+
+void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int count) {
+    RealizedBrush brush = RealizeBrush(dc, dc->brush, target);
+    if (brush.null) return;
+    long long minY = points[0].y, maxY = points[0].y, minX = points[0].x, maxX = points[0].x;
+    for (int i = 1; i < count; ++i) {
+        minY = std::min<long long>(minY, points[i].y);
+        maxY = std::max<long long>(maxY, points[i].y);
+        minX = std::min<long long>(minX, points[i].x);
+        maxX = std::max<long long>(maxX, points[i].x);
+    }
+    RECT bounds;
+    if (!ClipToDevice(target, minX, minY, maxX, maxY, &bounds)) return;
+    uint8_t rop3 = Rop3FromRop2(dc->rop2);
+    struct Crossing {
+        long long x;
+        int winding;
+    };
+    std::vector<Crossing> crossings;
+    for (int dy = bounds.top; dy < bounds.bottom; ++dy) {
+        long long y = static_cast<long long>(dy) - target.origin.y; // logical row
+        crossings.clear();
+        for (int i = 0; i < count; ++i) {
+            const POINT& a = points[i];
+            const POINT& b = points[(i + 1) % count];
+            if (a.y == b.y) continue;
+            bool down = a.y < b.y;
+            const POINT& top = down ? a : b;
+            const POINT& bottom = down ? b : a;
+            // Top-left rule: an edge covers the rows from its top vertex to just above its
+            // bottom one.
+            if (y < top.y || y >= bottom.y) continue;
+            crossings.push_back(
+                {FirstColumnRightOf(top.x, top.y, bottom.x, bottom.y, y), down ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        int winding = 0;
+        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+            winding += dc->polyFillMode == WINDING ? crossings[k].winding : 1;
+            bool inside = dc->polyFillMode == WINDING ? winding != 0 : (winding & 1);
+            if (!inside) continue;
+            RECT span;
+            if (ClipToDevice(target, crossings[k].x, y, crossings[k + 1].x, y + 1, &span))
+                RopRect(dc, target, span, rop3, brush, nullptr);
+        }
+    }
+}
+
+} // namespace
+
+void PaintMask(DC* dc, int x, int y, int width, int height, const uint8_t* mask, int maskStride,
+               COLORREF color, const RECT* extraClip) {
+    if (!dc || !mask || width <= 0 || height <= 0 || maskStride * 8 < width) return;
+    DrawTarget target = TargetOf(dc);
+    Canvas canvas = CanvasOf(target);
+    RECT area;
+    if (!canvas.ops || !ClipToDevice(target, x, y, static_cast<long long>(x) + width,
+                                     static_cast<long long>(y) + height, &area))
+        return;
+    if (extraClip) {
+        RECT extra;
+        if (!ClipToDevice(target, extraClip->left, extraClip->top, extraClip->right,
+                          extraClip->bottom, &extra))
+            return;
+        area.left = std::max(area.left, extra.left);
+        area.top = std::max(area.top, extra.top);
+        area.right = std::min(area.right, extra.right);
+        area.bottom = std::min(area.bottom, extra.bottom);
+        if (area.left >= area.right || area.top >= area.bottom) return;
+    }
+    uint32_t word = canvas.ops->fromColor(color & 0x00FFFFFF);
+    long long maskLeft = static_cast<long long>(x) + target.origin.x;
+    long long maskTop = static_cast<long long>(y) + target.origin.y;
+    int span = area.right - area.left;
+    std::vector<uint32_t> row(span);
+    BeginWrite(target, area);
+    for (int dy = area.top; dy < area.bottom; ++dy) {
+        const uint8_t* bits = mask + (dy - maskTop) * maskStride;
+        canvas.ops->readRow(canvas, area.left, dy, span, row.data());
+        for (int i = 0; i < span; ++i) {
+            long long mx = area.left + i - maskLeft;
+            if ((bits[mx >> 3] >> (7 - (mx & 7))) & 1) row[i] = word;
+        }
+        canvas.ops->writeRow(canvas, area.left, dy, span, row.data());
+    }
+    EndWrite(target, area);
+}
+
+void FillSolid(DC* dc, const RECT& logical, COLORREF color, const RECT* extraClip) {
+    if (!dc) return;
+    DrawTarget target = TargetOf(dc);
+    RECT area;
+    if (!ClipToDevice(target, logical.left, logical.top, logical.right, logical.bottom, &area))
+        return;
+    if (extraClip) {
+        RECT extra;
+        if (!ClipToDevice(target, extraClip->left, extraClip->top, extraClip->right,
+                          extraClip->bottom, &extra))
+            return;
+        area.left = std::max(area.left, extra.left);
+        area.top = std::max(area.top, extra.top);
+        area.right = std::min(area.right, extra.right);
+        area.bottom = std::min(area.bottom, extra.bottom);
+        if (area.left >= area.right || area.top >= area.bottom) return;
+    }
+    Canvas canvas = CanvasOf(target);
+    if (!canvas.ops) return;
+    SolidMix(target, area, canvas.ops->fromColor(color & 0x00FFFFFF), R2_COPYPEN);
+}
+
+} // namespace plat::gdi
+
+using namespace plat::gdi;
+
+extern "C" {
+
+BOOL WINAPI Rectangle(HDC handle, int left, int top, int right, int bottom) {
+    DC* dc = LookupDC(handle);
+    if (!dc) return FALSE;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    if (left == right || top == bottom) return TRUE;
+    DrawTarget target = TargetOf(dc);
+    Canvas canvas = CanvasOf(target);
+    if (!canvas.ops) return TRUE;
+    long long l = left, t = top, r = right, b = bottom;
+    bool pen = PenVisible(dc);
+    // Interior: inside the outline; without a pen Windows fills one pixel short on the right
+    // and bottom.
+    RealizedBrush brush = RealizeBrush(dc, dc->brush, target);
+    if (!brush.null) {
+        RECT inner;
+        bool some = pen ? ClipToDevice(target, l + 1, t + 1, r - 1, b - 1, &inner)
+                        : ClipToDevice(target, l, t, r - 1, b - 1, &inner);
+        if (some) RopRect(dc, target, inner, Rop3FromRop2(dc->rop2), brush, nullptr);
+    }
+    if (!pen) return TRUE;
+    // Outline: every pixel exactly once, so an inverting mix drawn twice restores the pixels.
+    uint32_t word = canvas.ops->fromColor(dc->pen->color);
+    long long edges[4][4] = {
+        {l, t, r, t + 1},         // top row
+        {l, b - 1, r, b},         // bottom row
+        {l, t + 1, l + 1, b - 1}, // left column between them
+        {r - 1, t + 1, r, b - 1}, // right column between them
+    };
+    int edgeCount = 4;
+    if (b - t == 1) edgeCount = 1; // one row: the top row is all of it
+    for (int i = 0; i < edgeCount; ++i) {
+        if (i == 3 && r - l == 1) break; // one column: left and right coincide
+        RECT device;
+        if (ClipToDevice(target, edges[i][0], edges[i][1], edges[i][2], edges[i][3], &device))
+            SolidMix(target, device, word, dc->rop2);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI Polygon(HDC handle, const POINT* points, int count) {
+    DC* dc = LookupDC(handle);
+    if (!dc || !points || count < 2) return FALSE;
+    DrawTarget target = TargetOf(dc);
+    FillPolygon(dc, target, points, count);
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        DrawLine(dc, target, a.x, a.y, b.x, b.y);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
+    DC* dc = LookupDC(handle);
+    if (!dc) return FALSE;
+    if (previous) *previous = dc->currentPosition;
+    dc->currentPosition = POINT{x, y};
+    return TRUE;
+}
+
+BOOL WINAPI LineTo(HDC handle, int x, int y) {
+    DC* dc = LookupDC(handle);
+    if (!dc) return FALSE;
+    DrawLine(dc, TargetOf(dc), dc->currentPosition.x, dc->currentPosition.y, x, y);
+    dc->currentPosition = POINT{x, y};
+    return TRUE;
+}
+
+} // extern "C"

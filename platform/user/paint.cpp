@@ -1,0 +1,318 @@
+// paint.cpp: update regions, BeginPaint/EndPaint, window and screen device contexts, and the
+// presentation of what was drawn. The update region is kept as a bounding rectangle.
+// Writes on a window DC are recorded as a dirty rectangle and presented at ReleaseDC, before
+// the loop waits and before the screen is read; the screen DC reads and writes the desktop.
+#include "user/user_private.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+namespace plat::user {
+namespace {
+
+enum class DCKind { Client, Whole, Screen };
+
+struct HookContext {
+    HWND hwnd = nullptr;
+    DCKind kind = DCKind::Client;
+};
+
+struct OpenDC {
+    std::unique_ptr<HookContext> context;
+    bool paint = false;  // made by BeginPaint: clipped to the update rectangle
+    RECT paintClip{0, 0, 0, 0};
+};
+
+std::unordered_map<HDC, OpenDC> openDCs;
+
+Surface screenShadow;
+std::vector<uint32_t> screenPixels;
+Surface detachedSurface;  // what the DCs of destroyed windows draw on: nothing
+uint32_t detachedPixel = 0;
+
+void UnionInto(RECT& into, const RECT& add) {
+    if (IsRectEmpty(&add)) return;
+    if (IsRectEmpty(&into)) into = add;
+    else UnionRect(&into, &into, &add);
+}
+
+void WindowAfterWrite(void* context, const RECT& rect) {
+    auto* hook = static_cast<HookContext*>(context);
+    if (Window* window = FindWindowRecord(hook->hwnd)) UnionInto(window->dirty, rect);
+}
+
+const TargetHooks kWindowHooks = {nullptr, WindowAfterWrite, nullptr};
+
+void ScreenBeforeRead(void*, const RECT& rect) {
+    FlushPresents();
+    ActiveDriver().readScreen(rect, &screenShadow, rect.left, rect.top);
+}
+void ScreenAfterWrite(void*, const RECT& rect) {
+    ActiveDriver().writeScreen(rect, &screenShadow, rect.left, rect.top);
+}
+bool ScreenInvert(void*, const RECT& rect) {
+    FlushPresents();
+    ActiveDriver().invertScreen(rect);
+    return true;
+}
+
+const TargetHooks kScreenHooks = {ScreenBeforeRead, ScreenAfterWrite, ScreenInvert};
+
+Surface* ScreenSurface() {
+    int width = 0, height = 0;
+    ActiveDriver().screenSize(&width, &height);
+    if (width != screenShadow.width || height != screenShadow.height) {
+        screenPixels.assign(static_cast<size_t>(width) * height, 0);
+        screenShadow = Surface{width, height, width, screenPixels.data()};
+    }
+    return &screenShadow;
+}
+
+Target TargetFor(Window* window, DCKind kind, const RECT* extraClip) {
+    Target target;
+    target.hooks = &kWindowHooks;
+    if (!window || !window->surface.bits) {
+        detachedSurface = Surface{1, 1, 1, &detachedPixel};
+        target.surface = &detachedSurface;
+        target.clip = RECT{0, 0, 0, 0};
+        target.hooks = nullptr;
+        return target;
+    }
+    target.surface = &window->surface;
+    RECT whole{0, 0, window->surface.width, window->surface.height};
+    if (kind == DCKind::Whole) {
+        target.origin = POINT{0, 0};
+        target.clip = whole;
+    } else {
+        RECT client = ClientRectInWindow(*window);
+        target.origin = POINT{client.left, client.top};
+        target.clip = client;
+        if (extraClip) {
+            RECT clip = *extraClip;
+            OffsetRect(&clip, client.left, client.top);
+            IntersectRect(&target.clip, &target.clip, &clip);
+        }
+    }
+    return target;
+}
+
+HDC OpenWindowDC(Window* window, DCKind kind, const RECT* paintClip) {
+    auto context = std::make_unique<HookContext>();
+    context->hwnd = window->handle;
+    context->kind = kind;
+    Target target = TargetFor(window, kind, paintClip);
+    target.context = context.get();
+    HDC dc = CreateTargetDC(target);
+    if (!dc) return nullptr;
+    OpenDC& open = openDCs[dc];
+    open.context = std::move(context);
+    open.paint = paintClip != nullptr;
+    if (paintClip) open.paintClip = *paintClip;
+    return dc;
+}
+
+void CloseDC(HDC dc) {
+    auto it = openDCs.find(dc);
+    if (it == openDCs.end()) return;
+    HWND hwnd = it->second.context->hwnd;
+    DestroyTargetDC(dc);
+    openDCs.erase(it);
+    (void)hwnd;
+    FlushPresents();
+}
+
+// Removes `cut` from `rect` where the rest is still a rectangle; otherwise keeps `rect`
+// (the update region may then cover a little more than Windows would).
+void Subtract(RECT& rect, const RECT& cut) {
+    RECT overlap;
+    if (!IntersectRect(&overlap, &rect, &cut)) return;
+    if (EqualRect(&overlap, &rect)) {
+        SetRectEmpty(&rect);
+        return;
+    }
+    bool fullWidth = overlap.left == rect.left && overlap.right == rect.right;
+    bool fullHeight = overlap.top == rect.top && overlap.bottom == rect.bottom;
+    if (fullWidth && overlap.top == rect.top) rect.top = overlap.bottom;
+    else if (fullWidth && overlap.bottom == rect.bottom) rect.bottom = overlap.top;
+    else if (fullHeight && overlap.left == rect.left) rect.left = overlap.right;
+    else if (fullHeight && overlap.right == rect.right) rect.right = overlap.left;
+}
+
+}  // namespace
+
+void InvalidateClient(Window* window, const RECT* clientRect, bool erase) {
+    if (!window) return;
+    RECT client = ClientRectInWindow(*window);
+    RECT all{0, 0, client.right - client.left, client.bottom - client.top};
+    RECT add = all;
+    if (clientRect && !IntersectRect(&add, clientRect, &all)) return;
+    if (IsRectEmpty(&add)) return;
+    UnionInto(window->update, add);
+    if (erase) window->erasePending = true;
+}
+
+void FlushPresents() {
+    const Driver& driver = ActiveDriver();
+    for (Window* w : StackingOrder()) {
+        if (IsRectEmpty(&w->dirty)) continue;
+        RECT dirty = w->dirty;
+        w->dirty = RECT{0, 0, 0, 0};
+        if (w->visible && !w->minimized && w->native && w->surface.bits)
+            driver.present(w->native, w->surface, dirty);
+    }
+}
+
+void FillFromScreen(Window* window) {
+    if (!window->surface.bits) return;
+    FlushPresents();
+    ActiveDriver().readScreen(window->rect, &window->surface, 0, 0);
+    window->dirty = RECT{0, 0, 0, 0};
+}
+
+void RetargetWindowDCs(Window* window) {
+    for (auto& [dc, open] : openDCs) {
+        if (open.context->hwnd != window->handle || open.context->kind == DCKind::Screen) continue;
+        Target target = TargetFor(window, open.context->kind, open.paint ? &open.paintClip : nullptr);
+        target.context = open.context.get();
+        RetargetDC(dc, target);
+    }
+}
+
+void DetachWindowDCs(Window* window) {
+    for (auto& [dc, open] : openDCs) {
+        if (open.context->hwnd != window->handle || open.context->kind == DCKind::Screen) continue;
+        Target target = TargetFor(nullptr, DCKind::Client, nullptr);
+        RetargetDC(dc, target);
+    }
+}
+
+}  // namespace plat::user
+
+using namespace plat;
+using namespace plat::user;
+
+extern "C" {
+
+BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    if (!hwnd) {
+        for (Window* w : StackingOrder()) InvalidateClient(w, nullptr, erase != FALSE);
+        return TRUE;
+    }
+    Window* window = FindWindowRecord(hwnd);
+    if (!window) return FALSE;
+    InvalidateClient(window, rect, erase != FALSE);
+    return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
+    Window* window = FindWindowRecord(hwnd);
+    if (!window) {
+        if (hwnd) return FALSE;
+        for (Window* w : StackingOrder()) w->update = RECT{0, 0, 0, 0};
+        return TRUE;
+    }
+    if (!rect) {
+        window->update = RECT{0, 0, 0, 0};
+        window->erasePending = false;
+    } else {
+        Subtract(window->update, *rect);
+        if (IsRectEmpty(&window->update)) window->erasePending = false;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
+    Window* window = FindWindowRecord(hwnd);
+    if (!window) return FALSE;
+    if (rect) *rect = window->update;
+    bool pending = !IsRectEmpty(&window->update);
+    if (pending && erase && window->erasePending) {
+        HDC dc = GetDC(hwnd);
+        if (Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0))
+            window->erasePending = false;
+        ReleaseDC(hwnd, dc);
+    }
+    return pending ? TRUE : FALSE;
+}
+
+BOOL WINAPI UpdateWindow(HWND hwnd) {
+    Window* window = FindWindowRecord(hwnd);
+    if (!window) return FALSE;
+    if (!window->visible || window->minimized) return TRUE;
+    Pin pin(window);
+    if (window->framePending) {
+        window->framePending = false;
+        Send(window, WM_NCPAINT, 1, 0);
+    }
+    if (!window->destroyed && !IsRectEmpty(&window->update)) Send(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
+    Window* window = FindWindowRecord(hwnd);
+    if (!window || !paint) return nullptr;
+    Pin pin(window);
+    if (window->framePending) {
+        window->framePending = false;
+        Send(window, WM_NCPAINT, 1, 0);
+        if (window->destroyed) return nullptr;
+    }
+    RECT region = window->update;
+    bool erase = window->erasePending;
+    window->update = RECT{0, 0, 0, 0};
+    window->erasePending = false;
+    HDC dc = OpenWindowDC(window, DCKind::Client, &region);
+    *paint = PAINTSTRUCT{};
+    paint->hdc = dc;
+    paint->rcPaint = region;
+    paint->fErase = FALSE;
+    if (erase && dc) {
+        // The background is erased only when the window says it did so.
+        paint->fErase = Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    }
+    return dc;
+}
+
+BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (!paint || !paint->hdc) return FALSE;
+    CloseDC(paint->hdc);
+    return TRUE;
+}
+
+HDC WINAPI GetDC(HWND hwnd) {
+    if (!hwnd) {
+        auto context = std::make_unique<HookContext>();
+        context->kind = DCKind::Screen;
+        Target target;
+        target.surface = ScreenSurface();
+        target.clip = RECT{0, 0, target.surface->width, target.surface->height};
+        target.hooks = &kScreenHooks;
+        target.context = context.get();
+        HDC dc = CreateTargetDC(target);
+        if (dc) openDCs[dc].context = std::move(context);
+        return dc;
+    }
+    Window* window = FindWindowRecord(hwnd);
+    return window ? OpenWindowDC(window, DCKind::Client, nullptr) : nullptr;
+}
+
+HDC WINAPI GetWindowDC(HWND hwnd) {
+    if (!hwnd) return GetDC(nullptr);
+    Window* window = FindWindowRecord(hwnd);
+    return window ? OpenWindowDC(window, DCKind::Whole, nullptr) : nullptr;
+}
+
+int WINAPI ReleaseDC(HWND, HDC dc) {
+    if (!dc || openDCs.find(dc) == openDCs.end()) return 0;
+    CloseDC(dc);
+    return 1;
+}
+
+HWND WINAPI WindowFromDC(HDC dc) {
+    auto it = openDCs.find(dc);
+    if (it == openDCs.end()) return nullptr;
+    return FindWindowRecord(it->second.context->hwnd) ? it->second.context->hwnd : nullptr;
+}
+
+}  // extern "C"
