@@ -2,14 +2,14 @@
 # Builds the fuzz targets with clang, everything instrumented for libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, in build-fuzz/, and runs each for RUNS inputs in all (default
 # 1,000,000), split over JOBS parallel fuzzing processes (default 8). Logs: build-fuzz/fuzz-logs/.
-# Usage: tests/fuzz/run.sh [RUNS] [TARGET...]   (targets default to profile_fuzz)
+# Usage: tests/fuzz/run.sh [RUNS] [TARGET...]   (targets default to profile_fuzz and settings_fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 runs=${1:-1000000}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(profile_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(profile_fuzz settings_fuzz)
 jobs=${JOBS:-8}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -B build-fuzz -S . -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -21,3 +21,7 @@ function(vitrane2_fuzz_target name source)
 endfunction()
 
 vitrane2_fuzz_target(profile_fuzz ${CMAKE_CURRENT_LIST_DIR}/profile_fuzz.cpp platform)
+
+# The clock's settings loader on top of the profile reader.
+vitrane2_fuzz_target(settings_fuzz ${CMAKE_CURRENT_LIST_DIR}/settings_fuzz.cpp vitrane2_clock
+                     vitrane2_resources platform)
