@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -16,6 +18,33 @@ namespace plat::headless {
 namespace {
 
 State state;
+volatile std::sig_atomic_t endRequested = 0;
+
+void OnEndSignal(int) { endRequested = 1; }
+
+void TakeScreenshot() {
+    if (state.screenshotPath.empty()) return;
+    state.screenshotTaken = true;
+    if (!WritePng(state.screenshotPath, state.screen, state.width, state.height)) {
+        std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\"\n",
+                     state.screenshotPath.c_str());
+    }
+}
+
+// A signal ends the session through the window layer, like a log-off.
+bool TakeEndSignal() {
+    if (!endRequested) return false;
+    endRequested = 0;
+    Event end;
+    end.type = EventType::EndSession;
+    state.ready.push_back(end);
+    return true;
+}
+
+void RealSleep(uint64_t ms) {
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (!endRequested && nanosleep(&left, &left) != 0) {}
+}
 
 bool Contains(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -227,11 +256,14 @@ void ReadEnvironment() {
             BadSetting("VITRANE2_HEADLESS_TIMERS", v, "a number from 0 to 1000000");
         state.timerCapacity = static_cast<int>(n);
     }
+    state.realTime = true;
     if (const char* v = std::getenv("VITRANE2_HEADLESS_RUN_MS"); v && *v) {
         char* end = nullptr;
         unsigned long long ms = std::strtoull(v, &end, 10);
         if (*end || v[0] == '-') BadSetting("VITRANE2_HEADLESS_RUN_MS", v, "a number of milliseconds");
+        state.realTime = false;
         state.callbacks.push_back(Callback{ms, state.order++, [] {
+            TakeScreenshot();  // the picture of the running program, before it closes
             EnumWindows([](HWND hwnd, LPARAM) -> BOOL {
                 PostMessageA(hwnd, WM_CLOSE, 0, 0);
                 return TRUE;
@@ -241,13 +273,13 @@ void ReadEnvironment() {
     if (const char* v = std::getenv("VITRANE2_SCREENSHOT"); v && *v) {
         state.screenshotPath = v;
         std::atexit([] {
-            if (!state.screenshotPath.empty() &&
-                !WritePng(state.screenshotPath, state.screen, state.width, state.height)) {
-                std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\"\n",
-                             state.screenshotPath.c_str());
-            }
+            if (!state.screenshotTaken) TakeScreenshot();
         });
     }
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 // ---- The driver table ----
@@ -392,8 +424,15 @@ void WaitEvents(int timeoutMs) {
     uint64_t deadline = timeoutMs < 0 ? std::numeric_limits<uint64_t>::max()
                                       : state.now + static_cast<uint64_t>(timeoutMs);
     for (;;) {
-        if (!state.ready.empty()) return;
+        if (TakeEndSignal() || !state.ready.empty()) return;
         uint64_t next = std::min(deadline, EarliestDue());
+        if (state.realTime) {
+            // FIXME: a run paced on real time waits at most an hour at a time.
+            uint64_t wait = std::min<uint64_t>(next - std::min(next, state.now), 3600000);
+            RealSleep(wait);
+            if (TakeEndSignal()) return;
+            if (next == std::numeric_limits<uint64_t>::max()) next = state.now + wait;
+        }
         if (next == std::numeric_limits<uint64_t>::max()) {
             std::fprintf(stderr, "vitrane2: headless desktop: the program waits with no timer "
                                  "and nothing scheduled; ending the session\n");
@@ -408,6 +447,7 @@ void WaitEvents(int timeoutMs) {
 }
 
 bool NextEvent(Event* event) {
+    TakeEndSignal();
     if (state.ready.empty()) return false;
     *event = state.ready.front();
     state.ready.pop_front();
@@ -440,7 +480,10 @@ void LocalTimeNow(LocalTime* out) {
     out->millisecond = static_cast<int>(msOfDay % 1000);
 }
 
-void SleepFor(uint32_t ms) { AdvanceTo(state.now + ms, false); }
+void SleepFor(uint32_t ms) {
+    if (state.realTime) RealSleep(ms);
+    AdvanceTo(state.now + ms, false);
+}
 
 int TimerCapacity() { return state.timerCapacity; }
 

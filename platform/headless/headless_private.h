@@ -91,6 +91,10 @@ struct State {
     POINT cursor{0, 0};
     int timerCapacity = 10000;
     std::string screenshotPath;
+    bool screenshotTaken = false;
+    // Started from a shell without a run time: waits take real time, so an idle program
+    // sleeps instead of racing through virtual time.
+    bool realTime = false;
 };
 
 State& Desktop();

@@ -1,0 +1,10 @@
+# Small Win32 programs run unchanged on the headless desktop; each test starts one from the
+# shell's point of view (environment settings only) and checks its exit status and screenshot.
+add_executable(hello_program ${CMAKE_CURRENT_LIST_DIR}/hello.cpp $<TARGET_OBJECTS:platform_entry>)
+target_link_libraries(hello_program PRIVATE platform)
+
+add_test(NAME program_hello
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:hello_program>
+                 -DSHOT=${CMAKE_CURRENT_BINARY_DIR}/hello.png
+                 -P ${CMAKE_CURRENT_LIST_DIR}/run_program.cmake)
+set_tests_properties(program_hello PROPERTIES LABELS programs)
