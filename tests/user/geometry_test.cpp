@@ -32,7 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{182, 199, HTBOTTOMRIGHT}, HitCase{199, 182, HTBOTTOMRIGHT},
                       HitCase{4, 4, HTCLIENT}, HitCase{195, 195, HTCLIENT},
                       HitCase{100, 100, HTCLIENT}, HitCase{200, 100, HTNOWHERE},
-                      HitCase{-1, 100, HTNOWHERE}, HitCase{100, 200, HTNOWHERE}));
+                      HitCase{-1, 100, HTNOWHERE}, HitCase{100, 200, HTNOWHERE}),
+    [](const auto& info) {
+        return "at_" + std::to_string(info.param.x + 1) + "_" + std::to_string(info.param.y + 1);
+    });
 
 TEST_F(UserTest, ThickFramePopupOf200HasA192ClientArea) {
     HWND hwnd = MakeWindow(100, 50);
@@ -82,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MinMaxBounds,
                          ::testing::Values(BoundCase{300, 250, 300, 250}, BoundCase{5, 5, 20, 20},
                                            BoundCase{20, 2000, 20, 740},
                                            BoundCase{5000, 19, 1024, 20},
-                                           BoundCase{1024, 740, 1024, 740}));
+                                           BoundCase{1024, 740, 1024, 740}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.cx) + "x" +
+                                    std::to_string(info.param.cy);
+                         });
 
 TEST_F(UserTest, WindowWithoutThickFrameIsNotBounded) {
     HWND hwnd = MakeWindow(0, 0, 5, 5, "Recording", WS_POPUP);
@@ -267,7 +274,9 @@ TEST_F(UserTest, BadHandlesGiveTheDocumentedFailureValues) {
         EXPECT_FALSE(GetWindowPlacement(bad, &wp));
         EXPECT_FALSE(DestroyWindow(bad));
         EXPECT_EQ(SendMessageA(bad, WM_USER, 1, 2), 0);
-        EXPECT_EQ(SetTimer(bad, 1, 100, nullptr), 0u);
+        if (bad) {
+            EXPECT_EQ(SetTimer(bad, 1, 100, nullptr), 0u);  // null makes a thread timer
+        }
         EXPECT_FALSE(KillTimer(bad, 1));
         EXPECT_EQ(GetWindowDC(bad ? bad : forged), nullptr);
         EXPECT_FALSE(ValidateRect(bad ? bad : forged, nullptr));

@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"Recording", 100, {148, 151}, true},
                       ClickCase{"Recording", 100, {152, 150}, false},
                       ClickCase{"Recording", 100, {150, 147}, false},
-                      ClickCase{"NoDoubleClicks", 100, {150, 150}, false}));
+                      ClickCase{"NoDoubleClicks", 100, {150, 150}, false}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(UserTest, ThirdClickIsAPlainPressAgain) {
     MakeShownWindow();

@@ -157,7 +157,8 @@ TEST_P(DestroyInside, SenderSurvives) {
 INSTANTIATE_TEST_SUITE_P(Messages, DestroyInside,
                          ::testing::Values(WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_NCACTIVATE,
                                            WM_ACTIVATE, WM_NCPAINT, WM_ERASEBKGND,
-                                           WM_WINDOWPOSCHANGED, WM_PAINT));
+                                           WM_WINDOWPOSCHANGED, WM_PAINT),
+                         [](const auto& info) { return "message" + std::to_string(info.param); });
 
 TEST_F(UserTest, MessagesPostedToADestroyedWindowAreDropped) {
     HWND hwnd = MakeWindow();

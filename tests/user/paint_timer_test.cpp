@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A hole in the middle cannot be cut from a rectangle: all stays.
                       ValidateCase{{0, 0, 100, 100}, {40, 40, 60, 60}, {0, 0, 100, 100}},
                       // Invalidation is clipped to the client area (192 × 192).
-                      ValidateCase{{150, 150, 400, 400}, {0, 0, 0, 0}, {150, 150, 192, 192}}));
+                      ValidateCase{{150, 150, 400, 400}, {0, 0, 0, 0}, {150, 150, 192, 192}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(UserTest, ThousandTimerTicksRunOnVirtualTime) {
     HWND hwnd = MakeShownWindow();

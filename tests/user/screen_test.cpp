@@ -88,17 +88,17 @@ TEST_F(UserTest, NotOutlinesOnTheScreenDrawOverWindowsAndUndoThemselves) {
         SetROP2(screen, R2_NOT);
         HGDIOBJ old = SelectObject(screen, GetStockObject(NULL_BRUSH));
         Rectangle(screen, 90, 90, 200, 200);
-        Rectangle(screen, 95, 95, 195, 195);
+        Rectangle(screen, 110, 110, 180, 180);
         SelectObject(screen, old);
         ReleaseDC(nullptr, screen);
     };
     frame();
     EXPECT_EQ(ScreenPixel(150, 90), kWallpaper ^ 0xFFFFFF);
-    EXPECT_EQ(ScreenPixel(150, 95), RGB(0, 255, 255));  // over the window's red
+    EXPECT_EQ(ScreenPixel(150, 110), RGB(0, 255, 255));  // over the window's red
     EXPECT_EQ(ScreenPixel(150, 150), RGB(255, 0, 0));   // inside untouched
     frame();
     EXPECT_EQ(ScreenPixel(150, 90), kWallpaper);
-    EXPECT_EQ(ScreenPixel(150, 95), RGB(255, 0, 0));
+    EXPECT_EQ(ScreenPixel(150, 110), RGB(255, 0, 0));
 }
 
 TEST_F(UserTest, ScreenCopyOfTheAreaBehindAHiddenWindow) {
