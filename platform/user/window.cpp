@@ -13,7 +13,7 @@ namespace plat::user {
 namespace {
 
 std::vector<std::unique_ptr<WindowClass>> classes;
-std::unordered_map<uintptr_t, Window*> windows;  // live windows by handle value
+std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;  // live windows by handle
 std::vector<Window*> stacking;                   // top-level windows, topmost first
 uintptr_t nextHandle = 0x10000;
 Window* active = nullptr;
@@ -143,7 +143,7 @@ Pin::~Pin() {
 Window* FindWindowRecord(HWND hwnd) {
     if (!hwnd) return nullptr;
     auto it = windows.find(reinterpret_cast<uintptr_t>(hwnd));
-    return it == windows.end() || it->second->destroyed ? nullptr : it->second;
+    return it == windows.end() || it->second->destroyed ? nullptr : it->second.get();
 }
 
 const std::vector<Window*>& StackingOrder() { return stacking; }
@@ -433,7 +433,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     window->normalRect = window->rect;
     window->topmost = (exStyle & WS_EX_TOPMOST) != 0;
     window->enabled = !(style & WS_DISABLED);
-    windows[reinterpret_cast<uintptr_t>(window->handle)] = window;
+    windows[reinterpret_cast<uintptr_t>(window->handle)].reset(window);
     ResizeSurface(window, width, height);
 
     plat::NativeWindowDesc desc;
@@ -494,6 +494,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (ActiveWindowRecord() == window) active = nullptr;
 
     window->destroyed = true;
+    windows[reinterpret_cast<uintptr_t>(hwnd)].release();  // the last Pin frees it
     windows.erase(reinterpret_cast<uintptr_t>(hwnd));
     stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
     DetachWindowDCs(window);
