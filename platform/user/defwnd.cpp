@@ -12,7 +12,8 @@ namespace plat::user {
 namespace {
 
 // Hit code of a screen point, by the classic rules: the sizing frame of SM_CXFRAME pixels,
-// with corner zones that reach SM_CXSIZE / SM_CYSIZE pixels along each edge from the corner.
+// with corner zones that reach SM_CXSIZE + SM_CXFRAME pixels along each edge from the corner
+// (22 on the classic desktop, as a Windows implementation run for comparison answers).
 LRESULT HitTest(const Window& window, POINT pt) {
     const RECT& r = window.rect;
     if (!PtInRect(&r, pt)) return HTNOWHERE;
@@ -23,8 +24,8 @@ LRESULT HitTest(const Window& window, POINT pt) {
 
     int frame = FrameWidth(window.style, window.exStyle);
     if ((window.style & WS_THICKFRAME) && !window.maximized) {
-        int cornerX = GetSystemMetrics(SM_CXSIZE);
-        int cornerY = GetSystemMetrics(SM_CYSIZE);
+        int cornerX = GetSystemMetrics(SM_CXSIZE) + frame;
+        int cornerY = GetSystemMetrics(SM_CYSIZE) + frame;
         bool left = pt.x < r.left + frame, right = pt.x >= r.right - frame;
         bool top = pt.y < r.top + frame, bottom = pt.y >= r.bottom - frame;
         if (top || bottom) {

@@ -203,16 +203,21 @@ void Activate(Window* window, int how, bool fromDesktop) {
     if (old == window) return;
     active = window;
     Pin pinOld(old), pinNew(window);
+    // The program gains or loses activation as a whole: WM_ACTIVATEAPP to all its windows.
+    auto tellApplication = [&] {
+        if (old && window) return;
+        for (Window* w : std::vector<Window*>(stacking)) {
+            Send(w, WM_ACTIVATEAPP, window ? TRUE : FALSE, 0);
+        }
+    };
     if (old) {
         Send(old, WM_NCACTIVATE, FALSE, 0);
         Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->minimized ? 1 : 0),
              reinterpret_cast<LPARAM>(window ? window->handle : nullptr));
+        if (!window) tellApplication();
         Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window ? window->handle : nullptr), 0);
-    }
-    if (!old || !window) {
-        for (Window* w : std::vector<Window*>(stacking)) {
-            Send(w, WM_ACTIVATEAPP, window ? TRUE : FALSE, 0);
-        }
+    } else {
+        tellApplication();
     }
     if (window && active == window && !window->destroyed) {
         Send(window, WM_NCACTIVATE, TRUE, 0);
@@ -449,6 +454,17 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     Restack(window, window->topmost ? HWND_TOPMOST : HWND_TOP);
 
     HWND hwnd = window->handle;
+    // A sizing window is created within its size bounds, as later sizes are.
+    if ((style & WS_THICKFRAME) || !(style & WS_POPUP)) {
+        MINMAXINFO info = QueryMinMaxInfo(window);
+        if (!FindWindowRecord(hwnd)) return nullptr;
+        width = std::max<int>(std::min<int>(width, info.ptMaxTrackSize.x), info.ptMinTrackSize.x);
+        height = std::max<int>(std::min<int>(height, info.ptMaxTrackSize.y), info.ptMinTrackSize.y);
+        window->rect = RECT{x, y, x + width, y + height};
+        window->normalRect = window->rect;
+        ResizeSurface(window, width, height);
+        if (window->native) driver.setWindowRect(window->native, window->rect);
+    }
     CREATESTRUCTA cs{param,  instance, menu,     parent, height, width,
                      y,      x,        static_cast<LONG>(style), windowName,
                      className, exStyle};
@@ -460,6 +476,17 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         !FindWindowRecord(hwnd)) {
         DestroyWindow(hwnd);
         return nullptr;
+    }
+    // Creation reports the first size and place, as a hidden window's SetWindowPos would.
+    {
+        RECT client = ClientRectInWindow(*window);
+        Send(window, WM_SIZE, SIZE_RESTORED,
+             MAKELPARAM(client.right - client.left, client.bottom - client.top));
+        if (!FindWindowRecord(hwnd)) return nullptr;
+        Send(window, WM_MOVE, 0,
+             MAKELPARAM(static_cast<SHORT>(window->rect.left + client.left),
+                        static_cast<SHORT>(window->rect.top + client.top)));
+        if (!FindWindowRecord(hwnd)) return nullptr;
     }
     if (style & WS_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
     else if (style & WS_MINIMIZE) ShowWindow(hwnd, SW_SHOWMINIMIZED);

@@ -19,18 +19,19 @@ TEST_P(HitCodes, OnTheClassicFrame) {
     EXPECT_EQ(SendMessageA(hwnd, WM_NCHITTEST, 0, at), c.code) << c.x << "," << c.y;
 }
 
-// Frame 4 pixels; corner zones reach 18 pixels (SM_CXSIZE) along each edge from the corner.
+// Frame 4 pixels; corner zones reach 22 pixels (SM_CXSIZE + SM_CXFRAME) along each edge.
 INSTANTIATE_TEST_SUITE_P(
     EveryEdgeAndCorner, HitCodes,
-    ::testing::Values(HitCase{0, 0, HTTOPLEFT}, HitCase{17, 0, HTTOPLEFT}, HitCase{0, 17, HTTOPLEFT},
-                      HitCase{3, 3, HTTOPLEFT}, HitCase{18, 0, HTTOP}, HitCase{181, 3, HTTOP},
-                      HitCase{182, 0, HTTOPRIGHT}, HitCase{199, 17, HTTOPRIGHT},
-                      HitCase{0, 18, HTLEFT}, HitCase{3, 181, HTLEFT},
-                      HitCase{196, 18, HTRIGHT}, HitCase{199, 181, HTRIGHT},
-                      HitCase{0, 182, HTBOTTOMLEFT}, HitCase{17, 199, HTBOTTOMLEFT},
-                      HitCase{18, 196, HTBOTTOM}, HitCase{181, 199, HTBOTTOM},
-                      HitCase{182, 199, HTBOTTOMRIGHT}, HitCase{199, 182, HTBOTTOMRIGHT},
+    ::testing::Values(HitCase{0, 0, HTTOPLEFT}, HitCase{21, 0, HTTOPLEFT}, HitCase{0, 21, HTTOPLEFT},
+                      HitCase{3, 3, HTTOPLEFT}, HitCase{22, 0, HTTOP}, HitCase{177, 3, HTTOP},
+                      HitCase{178, 0, HTTOPRIGHT}, HitCase{199, 21, HTTOPRIGHT},
+                      HitCase{0, 22, HTLEFT}, HitCase{3, 177, HTLEFT},
+                      HitCase{196, 22, HTRIGHT}, HitCase{199, 177, HTRIGHT},
+                      HitCase{0, 178, HTBOTTOMLEFT}, HitCase{21, 199, HTBOTTOMLEFT},
+                      HitCase{22, 196, HTBOTTOM}, HitCase{177, 199, HTBOTTOM},
+                      HitCase{178, 199, HTBOTTOMRIGHT}, HitCase{199, 178, HTBOTTOMRIGHT},
                       HitCase{4, 4, HTCLIENT}, HitCase{195, 195, HTCLIENT},
+                      HitCase{4, 100, HTCLIENT}, HitCase{100, 195, HTCLIENT},
                       HitCase{100, 100, HTCLIENT}, HitCase{200, 100, HTNOWHERE},
                       HitCase{-1, 100, HTNOWHERE}, HitCase{100, 200, HTNOWHERE}),
     [](const auto& info) {

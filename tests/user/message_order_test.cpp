@@ -55,13 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
                 {50, 60, 0, 0}, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST_F(UserTest, CreateSendsNcCreateAndCreateBeforeReturning) {
+TEST_F(UserTest, CreateSendsItsMessagesBeforeReturning) {
     HWND hwnd = MakeWindow();
-    ASSERT_GE(received.size(), 2u);
-    EXPECT_EQ(received[0].message, WM_NCCREATE);
-    EXPECT_EQ(received[1].message, WM_CREATE);
-    EXPECT_EQ(received[1].hwnd, hwnd);
+    EXPECT_EQ(Sequence({WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}),
+              (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(received.back().hwnd, hwnd);
     EXPECT_FALSE(IsWindowVisible(hwnd));
+}
+
+TEST_F(UserTest, CreateBoundsTheFirstSizeByMinMaxInfo) {
+    answers[WM_GETMINMAXINFO] = [](HWND, WPARAM, LPARAM l) -> LRESULT {
+        reinterpret_cast<MINMAXINFO*>(l)->ptMaxTrackSize = POINT{150, 120};
+        return 0;
+    };
+    HWND hwnd = MakeWindow(10, 20, 200, 200);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right - r.left, 150);
+    EXPECT_EQ(r.bottom - r.top, 120);
 }
 
 TEST_F(UserTest, CreateFailsWhenWmCreateAnswersMinusOne) {
