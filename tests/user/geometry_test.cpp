@@ -6,7 +6,7 @@
 namespace {
 
 struct HitCase {
-    int x, y;  // window coordinates of a 200 × 200 window
+    int x, y; // window coordinates of a 200 × 200 window
     LRESULT code;
 };
 
@@ -22,18 +22,16 @@ TEST_P(HitCodes, OnTheClassicFrame) {
 // Frame 4 pixels; corner zones reach 22 pixels (SM_CXSIZE + SM_CXFRAME) along each edge.
 INSTANTIATE_TEST_SUITE_P(
     EveryEdgeAndCorner, HitCodes,
-    ::testing::Values(HitCase{0, 0, HTTOPLEFT}, HitCase{21, 0, HTTOPLEFT}, HitCase{0, 21, HTTOPLEFT},
-                      HitCase{3, 3, HTTOPLEFT}, HitCase{22, 0, HTTOP}, HitCase{177, 3, HTTOP},
-                      HitCase{178, 0, HTTOPRIGHT}, HitCase{199, 21, HTTOPRIGHT},
-                      HitCase{0, 22, HTLEFT}, HitCase{3, 177, HTLEFT},
-                      HitCase{196, 22, HTRIGHT}, HitCase{199, 177, HTRIGHT},
-                      HitCase{0, 178, HTBOTTOMLEFT}, HitCase{21, 199, HTBOTTOMLEFT},
-                      HitCase{22, 196, HTBOTTOM}, HitCase{177, 199, HTBOTTOM},
-                      HitCase{178, 199, HTBOTTOMRIGHT}, HitCase{199, 178, HTBOTTOMRIGHT},
-                      HitCase{4, 4, HTCLIENT}, HitCase{195, 195, HTCLIENT},
-                      HitCase{4, 100, HTCLIENT}, HitCase{100, 195, HTCLIENT},
-                      HitCase{100, 100, HTCLIENT}, HitCase{200, 100, HTNOWHERE},
-                      HitCase{-1, 100, HTNOWHERE}, HitCase{100, 200, HTNOWHERE}),
+    ::testing::Values(
+        HitCase{0, 0, HTTOPLEFT}, HitCase{21, 0, HTTOPLEFT}, HitCase{0, 21, HTTOPLEFT},
+        HitCase{3, 3, HTTOPLEFT}, HitCase{22, 0, HTTOP}, HitCase{177, 3, HTTOP},
+        HitCase{178, 0, HTTOPRIGHT}, HitCase{199, 21, HTTOPRIGHT}, HitCase{0, 22, HTLEFT},
+        HitCase{3, 177, HTLEFT}, HitCase{196, 22, HTRIGHT}, HitCase{199, 177, HTRIGHT},
+        HitCase{0, 178, HTBOTTOMLEFT}, HitCase{21, 199, HTBOTTOMLEFT}, HitCase{22, 196, HTBOTTOM},
+        HitCase{177, 199, HTBOTTOM}, HitCase{178, 199, HTBOTTOMRIGHT},
+        HitCase{199, 178, HTBOTTOMRIGHT}, HitCase{4, 4, HTCLIENT}, HitCase{195, 195, HTCLIENT},
+        HitCase{4, 100, HTCLIENT}, HitCase{100, 195, HTCLIENT}, HitCase{100, 100, HTCLIENT},
+        HitCase{200, 100, HTNOWHERE}, HitCase{-1, 100, HTNOWHERE}, HitCase{100, 200, HTNOWHERE}),
     [](const auto& info) {
         return "at_" + std::to_string(info.param.x + 1) + "_" + std::to_string(info.param.y + 1);
     });
@@ -201,7 +199,7 @@ TEST_F(Placement, NormalRectIsInWorkspaceCoordinates) {
 TEST_F(UserTest, TopmostBandStaysAboveNormalWindows) {
     HWND a = MakeShownWindow(0, 0);
     HWND b = MakeShownWindow(50, 50);
-    HWND c = MakeShownWindow(100, 100);  // order now c, b, a
+    HWND c = MakeShownWindow(100, 100); // order now c, b, a
     EXPECT_EQ(plat::headless::StackPosition(c), 0);
     SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
     EXPECT_EQ(plat::headless::StackPosition(a), 0);
@@ -226,9 +224,9 @@ TEST_F(UserTest, TopmostBandStaysAboveNormalWindows) {
 TEST_F(UserTest, ClassicMetrics) {
     struct {
         int index, value;
-    } table[] = {{SM_CXFRAME, 4},       {SM_CYFRAME, 4},          {SM_CYCAPTION, 19},
-                 {SM_CXDRAG, 4},        {SM_CYDRAG, 4},           {SM_CXDOUBLECLK, 4},
-                 {SM_CYDOUBLECLK, 4},   {SM_CXSCREEN, 1024},      {SM_CYSCREEN, 768},
+    } table[] = {{SM_CXFRAME, 4},        {SM_CYFRAME, 4},      {SM_CYCAPTION, 19},
+                 {SM_CXDRAG, 4},         {SM_CYDRAG, 4},       {SM_CXDOUBLECLK, 4},
+                 {SM_CYDOUBLECLK, 4},    {SM_CXSCREEN, 1024},  {SM_CYSCREEN, 768},
                  {SM_CXMAXIMIZED, 1032}, {SM_CYMAXIMIZED, 776}};
     for (auto& row : table) EXPECT_EQ(GetSystemMetrics(row.index), row.value) << row.index;
     EXPECT_EQ(GetDoubleClickTime(), 500u);
@@ -263,7 +261,7 @@ TEST_F(UserTest, BadHandlesGiveTheDocumentedFailureValues) {
         EXPECT_FALSE(IsWindow(bad));
         EXPECT_FALSE(GetWindowRect(bad, &r));
         EXPECT_FALSE(GetClientRect(bad, &r));
-        EXPECT_EQ(r.left, 1);  // untouched
+        EXPECT_EQ(r.left, 1); // untouched
         EXPECT_FALSE(ClientToScreen(bad, &p));
         EXPECT_FALSE(ScreenToClient(bad, &p));
         EXPECT_EQ(p.x, 5);
@@ -276,7 +274,7 @@ TEST_F(UserTest, BadHandlesGiveTheDocumentedFailureValues) {
         EXPECT_FALSE(DestroyWindow(bad));
         EXPECT_EQ(SendMessageA(bad, WM_USER, 1, 2), 0);
         if (bad) {
-            EXPECT_EQ(SetTimer(bad, 1, 100, nullptr), 0u);  // null makes a thread timer
+            EXPECT_EQ(SetTimer(bad, 1, 100, nullptr), 0u); // null makes a thread timer
         }
         EXPECT_FALSE(KillTimer(bad, 1));
         EXPECT_EQ(GetWindowDC(bad ? bad : forged), nullptr);
@@ -301,7 +299,7 @@ TEST_F(UserTest, ClassRegistrationRefusesBadRecords) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = RecordingProc;
-    wc.lpszClassName = "recording";  // names compare without case: already there
+    wc.lpszClassName = "recording"; // names compare without case: already there
     EXPECT_EQ(RegisterClassExA(&wc), 0);
     wc.lpszClassName = "Fresh";
     wc.cbSize = 40;
@@ -317,4 +315,4 @@ TEST_F(UserTest, ClassRegistrationRefusesBadRecords) {
     EXPECT_EQ(FindWindowA("Recording", "Other"), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -35,8 +35,8 @@ TEST_F(UserTest, ClientPressArrivesInClientCoordinatesAfterHitTest) {
 TEST_F(UserTest, FramePressArrivesAsNcButtonDownWithHitCodeAndScreenPoint) {
     HWND hwnd = MakeShownWindow(100, 100);
     answers[WM_NCLBUTTONDOWN] = [](HWND, WPARAM, LPARAM) -> LRESULT { return 0; };
-    MouseButton(POINT{299, 299}, 1, true);  // bottom-right corner pixel
-    MouseButton(POINT{101, 200}, 1, true);  // left edge
+    MouseButton(POINT{299, 299}, 1, true); // bottom-right corner pixel
+    MouseButton(POINT{101, 200}, 1, true); // left edge
     DrainQueue();
     auto downs = Only(WM_NCLBUTTONDOWN);
     ASSERT_EQ(downs.size(), 2u);
@@ -72,16 +72,15 @@ TEST_P(DoubleClicks, FollowTimeDistanceAndClassStyle) {
 }
 
 // The double-click rectangle is 4 × 4 centred on the first press: offsets -2 .. +1.
-INSTANTIATE_TEST_SUITE_P(
-    Rules, DoubleClicks,
-    ::testing::Values(ClickCase{"Recording", 100, {150, 150}, true},
-                      ClickCase{"Recording", 499, {150, 150}, true},
-                      ClickCase{"Recording", 500, {150, 150}, false},
-                      ClickCase{"Recording", 100, {148, 151}, true},
-                      ClickCase{"Recording", 100, {152, 150}, false},
-                      ClickCase{"Recording", 100, {150, 147}, false},
-                      ClickCase{"NoDoubleClicks", 100, {150, 150}, false}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Rules, DoubleClicks,
+                         ::testing::Values(ClickCase{"Recording", 100, {150, 150}, true},
+                                           ClickCase{"Recording", 499, {150, 150}, true},
+                                           ClickCase{"Recording", 500, {150, 150}, false},
+                                           ClickCase{"Recording", 100, {148, 151}, true},
+                                           ClickCase{"Recording", 100, {152, 150}, false},
+                                           ClickCase{"Recording", 100, {150, 147}, false},
+                                           ClickCase{"NoDoubleClicks", 100, {150, 150}, false}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(UserTest, ThirdClickIsAPlainPressAgain) {
     MakeShownWindow();
@@ -94,13 +93,13 @@ TEST_F(UserTest, ThirdClickIsAPlainPressAgain) {
 
 TEST_F(UserTest, CapturedMouseMessagesUseClientCoordinatesOutsideTheWindow) {
     HWND hwnd = MakeShownWindow(100, 100);
-    MakeShownWindow(600, 100);  // another window under the pointer later
+    MakeShownWindow(600, 100); // another window under the pointer later
     SetCapture(hwnd);
     EXPECT_EQ(GetCapture(), hwnd);
     EXPECT_EQ(plat::headless::CaptureWindow(), hwnd);
     received.clear();
-    MouseMove(POINT{50, 20});    // left of and above the window
-    MouseMove(POINT{700, 150});  // over the other window
+    MouseMove(POINT{50, 20});   // left of and above the window
+    MouseMove(POINT{700, 150}); // over the other window
     MouseButton(POINT{700, 150}, 1, false);
     DrainQueue();
     auto moves = Only(WM_MOUSEMOVE);
@@ -111,7 +110,7 @@ TEST_F(UserTest, CapturedMouseMessagesUseClientCoordinatesOutsideTheWindow) {
     EXPECT_EQ(moves[1].hwnd, hwnd);
     EXPECT_EQ(static_cast<SHORT>(LOWORD(moves[1].lParam)), 700 - 104);
     EXPECT_EQ(Only(WM_LBUTTONUP).size(), 1u);
-    EXPECT_EQ(Count(WM_NCHITTEST), 0);  // captured input is not hit-tested
+    EXPECT_EQ(Count(WM_NCHITTEST), 0); // captured input is not hit-tested
     ReleaseCapture();
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(plat::headless::CaptureWindow(), nullptr);
@@ -177,4 +176,4 @@ TEST_F(UserTest, DesktopCloseRequestClosesThroughTheSystemCommand) {
               (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
 }
 
-}  // namespace
+} // namespace

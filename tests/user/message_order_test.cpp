@@ -5,9 +5,10 @@
 namespace {
 
 const std::vector<UINT> kWindowMessages = {
-    WM_SHOWWINDOW,   WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_ACTIVATEAPP, WM_NCACTIVATE,
-    WM_ACTIVATE,     WM_SETFOCUS,          WM_NCPAINT,       WM_ERASEBKGND,  WM_WINDOWPOSCHANGED,
-    WM_MOVE,         WM_SIZE,              WM_KILLFOCUS};
+    WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_ACTIVATEAPP,
+    WM_NCACTIVATE, WM_ACTIVATE,          WM_SETFOCUS,      WM_NCPAINT,
+    WM_ERASEBKGND, WM_WINDOWPOSCHANGED,  WM_MOVE,          WM_SIZE,
+    WM_KILLFOCUS};
 
 constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
 
@@ -15,7 +16,7 @@ struct PosCase {
     const char* name;
     bool startVisible;
     UINT flags;
-    RECT rect;  // used unless the flags say SWP_NOMOVE / SWP_NOSIZE
+    RECT rect; // used unless the flags say SWP_NOMOVE / SWP_NOSIZE
     std::vector<UINT> expected;
 };
 
@@ -33,26 +34,48 @@ TEST_P(SetWindowPosOrder, SendsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetWindowPosOrder,
     ::testing::Values(
-        PosCase{"capture hide (0x197)", true,
-                SWP_NOCOPYBITS | SWP_HIDEWINDOW | SWP_NOACTIVATE | kKeep, {},
+        PosCase{"capture hide (0x197)",
+                true,
+                SWP_NOCOPYBITS | SWP_HIDEWINDOW | SWP_NOACTIVATE | kKeep,
+                {},
                 {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}},
-        PosCase{"capture show (0x157)", false,
-                SWP_NOCOPYBITS | SWP_SHOWWINDOW | SWP_NOACTIVATE | kKeep, {},
+        PosCase{"capture show (0x157)",
+                false,
+                SWP_NOCOPYBITS | SWP_SHOWWINDOW | SWP_NOACTIVATE | kKeep,
+                {},
                 {WM_WINDOWPOSCHANGING, WM_NCPAINT, WM_ERASEBKGND, WM_WINDOWPOSCHANGED}},
-        PosCase{"show that activates", false, SWP_SHOWWINDOW | kKeep, {},
+        PosCase{"show that activates",
+                false,
+                SWP_SHOWWINDOW | kKeep,
+                {},
                 {WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
                  WM_NCPAINT, WM_ERASEBKGND, WM_WINDOWPOSCHANGED}},
-        PosCase{"hide of a hidden window changes nothing", false,
-                SWP_HIDEWINDOW | SWP_NOACTIVATE | kKeep, {}, {WM_WINDOWPOSCHANGING}},
-        PosCase{"move and size while hidden, no redraw", false, SWP_NOZORDER | SWP_NOREDRAW,
+        PosCase{"show without redraw paints nothing",
+                false,
+                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | kKeep,
+                {},
+                {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}},
+        PosCase{"hide of a hidden window changes nothing",
+                false,
+                SWP_HIDEWINDOW | SWP_NOACTIVATE | kKeep,
+                {},
+                {WM_WINDOWPOSCHANGING}},
+        PosCase{"move and size while hidden, no redraw",
+                false,
+                SWP_NOZORDER | SWP_NOREDRAW,
                 {10, 20, 310, 220},
                 {WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}},
-        PosCase{"size while visible repaints the frame", true,
-                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE, {0, 0, 250, 250},
+        PosCase{"size while visible repaints the frame",
+                true,
+                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE,
+                {0, 0, 250, 250},
                 {WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_NCPAINT, WM_ERASEBKGND,
                  WM_WINDOWPOSCHANGED, WM_SIZE}},
-        PosCase{"move only asks no min/max", true, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE,
-                {50, 60, 0, 0}, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}}),
+        PosCase{"move only asks no min/max",
+                true,
+                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE,
+                {50, 60, 0, 0},
+                {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(UserTest, CreateSendsItsMessagesBeforeReturning) {
@@ -88,13 +111,13 @@ TEST_F(UserTest, CreateFailsWhenWmCreateAnswersMinusOne) {
 TEST_F(UserTest, ShowWindowSendsShowWindowFirstAndActivates) {
     HWND hwnd = MakeWindow();
     received.clear();
-    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWNORMAL));  // it was hidden
+    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWNORMAL)); // it was hidden
     std::vector<UINT> expected = {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP,
                                   WM_NCACTIVATE, WM_ACTIVATE,          WM_SETFOCUS,
                                   WM_NCPAINT,    WM_ERASEBKGND,        WM_WINDOWPOSCHANGED};
     EXPECT_EQ(Sequence(kWindowMessages), expected);
     EXPECT_EQ(GetActiveWindow(), hwnd);
-    EXPECT_TRUE(ShowWindow(hwnd, SW_SHOWNORMAL));  // now it was visible
+    EXPECT_TRUE(ShowWindow(hwnd, SW_SHOWNORMAL)); // now it was visible
 }
 
 TEST_F(UserTest, HideAndShowKeepPlaceStackingAndActivation) {
@@ -209,9 +232,9 @@ TEST_F(UserTest, EndSessionSendsEndSessionToEveryWindowAndExitsZero) {
             };
             plat::headless::EndSession();
             plat::headless::RunFor(100);
-            std::exit(3);  // not reached
+            std::exit(3); // not reached
         },
         ::testing::ExitedWithCode(0), "endsession\nendsession");
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ TEST_F(UserTest, PostedComeBeforePaintAndPaintBeforeTimer) {
         return 0;
     };
     SetTimer(hwnd, 1, 100, nullptr);
-    plat::headless::Advance(150);  // the timer is due
+    plat::headless::Advance(150); // the timer is due
     InvalidateRect(hwnd, nullptr, FALSE);
     PostMessageA(hwnd, WM_USER, 0, 0);
     EXPECT_EQ(NextMessage(), static_cast<UINT>(WM_USER));
@@ -32,7 +32,7 @@ TEST_F(UserTest, PostedComeBeforePaintAndPaintBeforeTimer) {
 TEST_F(UserTest, PaintIsOnlyProducedForAVisibleWindowWithAnUpdateRegion) {
     HWND hwnd = MakeWindow();
     InvalidateRect(hwnd, nullptr, FALSE);
-    EXPECT_EQ(NextMessage(), static_cast<UINT>(WM_NULL));  // hidden: no paint
+    EXPECT_EQ(NextMessage(), static_cast<UINT>(WM_NULL)); // hidden: no paint
     ShowWindow(hwnd, SW_SHOWNORMAL);
     EXPECT_EQ(NextMessage(), static_cast<UINT>(WM_PAINT));
     // The default handling validates, so no second paint follows.
@@ -67,7 +67,7 @@ TEST_F(UserTest, BeginPaintValidatesSoPaintsRaisedInsideAreKeptForLater) {
         static bool once = false;
         if (!once) {
             once = true;
-            InvalidateRect(h, nullptr, FALSE);  // arrives after BeginPaint: kept
+            InvalidateRect(h, nullptr, FALSE); // arrives after BeginPaint: kept
         }
         EndPaint(h, &ps);
         return 0;
@@ -141,12 +141,12 @@ TEST_F(UserTest, ThousandTimerTicksRunOnVirtualTime) {
 TEST_F(UserTest, ALateTickIsNotMadeUp) {
     HWND hwnd = MakeShownWindow();
     SetTimer(hwnd, 1, 1000, nullptr);
-    plat::headless::Advance(5500);  // the program was busy for five intervals
+    plat::headless::Advance(5500); // the program was busy for five intervals
     int ticks = 0;
     answers[WM_TIMER] = [&](HWND, WPARAM, LPARAM) -> LRESULT { return ++ticks, 0; };
     DrainQueue();
     EXPECT_EQ(ticks, 1);
-    plat::headless::RunFor(999);  // the next one comes a full interval after the late one
+    plat::headless::RunFor(999); // the next one comes a full interval after the late one
     EXPECT_EQ(ticks, 1);
     plat::headless::RunFor(2);
     EXPECT_EQ(ticks, 2);
@@ -156,7 +156,7 @@ TEST_F(UserTest, SetTimerFailsWhenTheDesktopHasNoTimers) {
     HWND hwnd = MakeWindow();
     plat::headless::SetTimerCapacity(1);
     EXPECT_EQ(SetTimer(hwnd, 1, 1000, nullptr), 1u);
-    EXPECT_EQ(SetTimer(hwnd, 1, 500, nullptr), 1u);  // replacing the same timer needs none
+    EXPECT_EQ(SetTimer(hwnd, 1, 500, nullptr), 1u); // replacing the same timer needs none
     EXPECT_EQ(SetTimer(hwnd, 2, 1000, nullptr), 0u);
     EXPECT_TRUE(KillTimer(hwnd, 1));
     EXPECT_FALSE(KillTimer(hwnd, 1));
@@ -195,7 +195,7 @@ TEST_F(UserTest, SleepAdvancesVirtualTimeAtOnce) {
 
 TEST_F(UserTest, LocalTimeCrossesMidnightAndTheTickCountWraps) {
     plat::headless::SetLocalTime(1999, 12, 31, 23, 59, 59);
-    plat::headless::SetTickCount(0xFFFFFC18u);  // 1000 ms before the wrap
+    plat::headless::SetTickCount(0xFFFFFC18u); // 1000 ms before the wrap
     Sleep(1500);
     const plat::Driver& driver = plat::ActiveDriver();
     EXPECT_EQ(driver.tickCount(), 500u);
@@ -204,9 +204,9 @@ TEST_F(UserTest, LocalTimeCrossesMidnightAndTheTickCountWraps) {
     EXPECT_EQ(now.year, 2000);
     EXPECT_EQ(now.month, 1);
     EXPECT_EQ(now.day, 1);
-    EXPECT_EQ(now.dayOfWeek, 6);  // 2000-01-01 was a Saturday
+    EXPECT_EQ(now.dayOfWeek, 6); // 2000-01-01 was a Saturday
     EXPECT_EQ(now.second, 0);
     EXPECT_EQ(now.millisecond, 500);
 }
 
-}  // namespace
+} // namespace

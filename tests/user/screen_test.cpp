@@ -31,7 +31,7 @@ TEST_F(UserTest, DrawingOnAWindowIsPresentedAtReleaseDC) {
     HDC dc = GetDC(hwnd);
     SetPixel(dc, 0, 0, RGB(1, 2, 3));
     ReleaseDC(hwnd, dc);
-    EXPECT_EQ(ScreenPixel(104, 104), RGB(1, 2, 3));  // client (0, 0) is inside the frame
+    EXPECT_EQ(ScreenPixel(104, 104), RGB(1, 2, 3)); // client (0, 0) is inside the frame
     HDC whole = GetWindowDC(hwnd);
     SetPixel(whole, 0, 0, RGB(4, 5, 6));
     ReleaseDC(hwnd, whole);
@@ -94,7 +94,7 @@ TEST_F(UserTest, NotOutlinesOnTheScreenDrawOverWindowsAndUndoThemselves) {
     };
     frame();
     EXPECT_EQ(ScreenPixel(150, 90), kWallpaper ^ 0xFFFFFF);
-    EXPECT_EQ(ScreenPixel(150, 110), RGB(0, 255, 255));  // over the window's red
+    EXPECT_EQ(ScreenPixel(150, 110), RGB(0, 255, 255)); // over the window's red
     EXPECT_EQ(ScreenPixel(150, 150), RGB(255, 0, 0));   // inside untouched
     frame();
     EXPECT_EQ(ScreenPixel(150, 90), kWallpaper);
@@ -132,7 +132,7 @@ TEST_F(UserTest, TopmostWindowCoversTheOthers) {
     SetWindowPos(low, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
     EXPECT_EQ(ScreenPixel(200, 200), RGB(255, 0, 0));
     SetWindowPos(high, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(ScreenPixel(200, 200), RGB(255, 0, 0));  // still under the topmost band
+    EXPECT_EQ(ScreenPixel(200, 200), RGB(255, 0, 0)); // still under the topmost band
 }
 
 TEST_F(UserTest, DCOfADestroyedWindowDrawsNothingAndCanBeReleased) {
@@ -166,4 +166,4 @@ TEST_F(UserTest, ScreenSavesAsPng) {
     EXPECT_FALSE(plat::headless::LoadWallpaperPng("/nonexistent-dir/x.png"));
 }
 
-}  // namespace
+} // namespace

@@ -31,8 +31,8 @@ inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LP
 }
 
 // The clock's kind of window: a captionless popup with a thick frame.
-constexpr DWORD kClockStyle = WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
-                              WS_MAXIMIZEBOX;
+constexpr DWORD kClockStyle =
+    WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 class UserTest : public ::testing::Test {
   protected:
