@@ -86,6 +86,7 @@ uint64_t When(uint64_t at) {
 
 void Reset() {
     ResetState();
+    Desktop().testMode = true;
     RecomposeAll();
     SelectDriver(&kHeadlessDriver);
 }

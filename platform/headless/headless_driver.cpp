@@ -454,6 +454,11 @@ void WaitEvents(int timeoutMs) {
             if (next == std::numeric_limits<uint64_t>::max()) next = state.now + wait;
         }
         if (next == std::numeric_limits<uint64_t>::max()) {
+            if (state.testMode) {
+                std::fprintf(stderr, "vitrane2: headless desktop: the message loop waits with no "
+                                     "timer and nothing scheduled: it would wait forever\n");
+                std::abort();
+            }
             std::fprintf(stderr, "vitrane2: headless desktop: the program waits with no timer "
                                  "and nothing scheduled; ending the session\n");
             Event end;

@@ -95,6 +95,8 @@ struct State {
     // Started from a shell without a run time: waits take real time, so an idle program
     // sleeps instead of racing through virtual time.
     bool realTime = false;
+    // Set up by a test (Reset): a wait that nothing can ever end is a fault of the test.
+    bool testMode = false;
 };
 
 State& Desktop();

@@ -290,7 +290,9 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
         window->rect = target;
         if (!window->minimized && !window->maximized) window->normalRect = target;
         ResizeSurface(window, target.right - target.left, target.bottom - target.top);
-        if (window->native && !fromDesktop) driver.setWindowRect(window->native, target);
+        // The iconic rectangle is the layer's own; the desktop keeps the window's real place.
+        if (window->native && !fromDesktop && !window->minimized)
+            driver.setWindowRect(window->native, target);
         if (refill) {
             FillFromScreen(window);
             if (window->native && !fromDesktop) driver.setVisible(window->native, true);

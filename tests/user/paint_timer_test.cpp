@@ -210,3 +210,16 @@ TEST_F(UserTest, LocalTimeCrossesMidnightAndTheTickCountWraps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserTest, WaitingWithNothingToWaitForFailsLoudly) {
+    EXPECT_DEATH(
+        {
+            MSG msg;
+            GetMessageA(&msg, nullptr, 0, 0);
+        },
+        "would wait forever");
+}
+
+} // namespace
