@@ -14,8 +14,20 @@ struct FastColors {
 };
 FastColors FastPatternColors(DWORD state);
 void FillFastPattern(HDC dc, INT width, INT height);
-// Columns added to a shown width to make a multiple of 4.
-inline INT PaddingFor(INT width) { return width % 4 == 0 ? 0 : 4 - width % 4; }
+// Columns added to a shown width (at least 1) to make a multiple of 4.
+inline INT PaddingFor(INT width) {
+    return width % 4 == 0 ? 0 : 4 - width % 4;
+}
+// A shown width or height from two edges of the clock area, at least 1 even when the area is
+// empty or inverted.
+inline INT ShownExtent(LONG from, LONG to) {
+    const long long extent = (long long)to - from;
+    return extent < 1 ? 1 : extent > 0x7FFFFFFF ? 0x7FFFFFFF : INT(extent);
+}
+// The capture wait actually slept: a negative wait does not block, it counts as 0.
+inline INT NonNegativeWait(INT waitMs) {
+    return waitMs < 0 ? 0 : waitMs;
+}
 
 // Capture and full repaint.
 void CaptureBackdrop(HWND hwnd, INT waitMs);
@@ -31,6 +43,9 @@ struct TitleBackdrop {
     INT titlePad = 0;
 };
 extern TitleBackdrop titleBackdrop;
+// The strip's geometry (all fields but the bitmap) from the clock area, whether the window is
+// maximized, and the state word.
+void ComputeTitleGeometry(const RECT& clockArea, BOOL zoomed, DWORD state, TitleBackdrop& title);
 void PaintOuterEdge(HWND hwnd);
 void PaintInnerEdge(HWND hwnd);
 void CaptureTitleBackdrop(HWND hwnd);

@@ -1,4 +1,6 @@
 // settings.h: the Settings record with its state word, and the settings file.
+// The file helpers below the record are pure where they can be, so their rules test without a
+// window or a file.
 #pragma once
 
 #include <windows.h>
@@ -42,21 +44,58 @@ struct Settings {
 extern Settings settings;
 
 // Derived predicates of the state word.
-inline bool IsRealMode(DWORD state) { return (state & ST_REAL_MASK) != 0; }
+inline bool IsRealMode(DWORD state) {
+    return (state & ST_REAL_MASK) != 0;
+}
 inline bool IsTranslucentTitle(DWORD state) {
     return (state & ST_TRANSLUCENT_TITLE) && IsRealMode(state);
 }
 inline bool HasBothEdges(DWORD state) {
     return (state & ST_OUTER_EDGE) && (state & ST_INNER_EDGE);
 }
-inline bool WantsClockText(DWORD state) { return (state & (ST_DIGITAL | ST_UPTIME)) != 0; }
+inline bool WantsClockText(DWORD state) {
+    return (state & (ST_DIGITAL | ST_UPTIME)) != 0;
+}
 
 // Derives realRed, realGreen and realBlue from realColor.
 void DeriveRealChannels(Settings& record);
 
+// The wait as a sleep takes it: the file may hold a negative wait, which is kept there but
+// never blocks.
+inline INT CaptureWait(INT wait) {
+    return wait < 0 ? 0 : wait;
+}
+// The longest wait a loaded file may ask for.
+enum : INT { MAX_WAIT = 1000 };
+
 // The settings file.
 extern char iniPath[MAX_PATH];
+// The file chosen at the first call (beside the executable when it can be written there,
+// else in the user's configuration directory); null when no usable path exists.
 const char* GetIniPath();
+// Uses `path` as the settings file from now on (a null path skips the settings).
+void UseIniPath(const char* path);
 bool LoadSettings(RECT& rect);
 void SaveSettings(HWND hwnd);
 void InitWindow(HWND hwnd, HMENU& mainMenu, HMENU& popupMenu);
+
+// The file rules as pure functions.
+// Writes the settings path beside the module `modulePath` into `out` (`size` bytes): from the
+// file name's last "." onward replaced by ".ini", or ".ini" appended when the file name has
+// no "."; false when the result does not fit.
+bool IniPathBesideModule(const char* modulePath, char* out, size_t size);
+// Chooses between `beside` (a path shorter than MAX_PATH) and the user's configuration
+// directory, writing the choice into `path` (MAX_PATH bytes).
+void ChooseIniPath(const char* beside, char* path);
+// Reads a "pos" value; writes `rect` only when all four numbers were read.
+bool ParsePosition(const char* value, RECT& rect);
+// Reads a "colors" value into the record's colours; true when the value held a token.
+bool ParseColors(const char* value, Settings& record);
+// Writes the "colors" value of the record; `out` holds at least COLORS_TEXT_SIZE bytes.
+enum : INT { COLORS_TEXT_SIZE = 128 };
+void FormatColors(const Settings& record, char* out);
+// The initial window rectangle from the saved one (when `saved` is true) and the placement
+// area (the work area less 10 pixels on every side).
+RECT PlaceWindowRect(bool saved, const RECT& savedRect, const RECT& area);
+LONG WrappingSpan(LONG from, LONG to);
+LONG WrappingAdd(LONG a, LONG b);

@@ -17,6 +17,23 @@ struct TrackState {
 extern TrackState trackState;
 
 POINT SplitPoint(LPARAM lParam);
+
+// The arithmetic of one drag step, without a window: the drag threshold and the size bounds
+// are the platform metrics of the moment.
+struct DragLimits {
+    INT thresholdX; // SM_CXDRAG
+    INT thresholdY; // SM_CYDRAG
+    INT maxWidth;   // SM_CXMAXIMIZED
+    INT maxHeight;  // SM_CYMAXIMIZED
+};
+enum : INT { TRACK_MIN_SIZE = 20 };
+DragLimits CurrentDragLimits();
+// True when the pointer has gone further than the threshold on either axis.
+bool IsBeyondThreshold(INT dx, INT dy, const DragLimits& limits);
+// Moves trackRect (move mode) or its edges named by hitCode (size mode); a size step that
+// leaves the accepted sizes is refused whole and returns false.
+bool StepTrackRect(INT trackMode, INT hitCode, INT dx, INT dy, const DragLimits& limits,
+                   RECT& trackRect);
 void DrawDragFrame(const RECT& rect);
 void BeginTrack(HWND hwnd, UINT message, LPARAM lParam, POINT& trackPoint, RECT& trackRect);
 void TrackMove(LPARAM lParam, INT trackMode, INT hitCode, POINT& trackPoint, RECT& trackRect,

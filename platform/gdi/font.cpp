@@ -1,7 +1,7 @@
 // font.cpp: font objects (CreateFontA, CreateFontIndirectA) and what a DC reports of its font
 // (GetTextMetricsA, GetTextFaceA). The face is resolved on first use, not at creation, so
 // creating and deleting a font costs no font matching.
-#include "gdi/font_face.h"
+#include "font_face.h"
 
 #include <algorithm>
 #include <cstring>

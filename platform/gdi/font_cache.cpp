@@ -2,13 +2,14 @@
 // and the monochrome glyph cache. Fonts share sized faces; unused faces are kept for reuse (the
 // clock creates and deletes its font every second), the oldest beyond a small number freed.
 // Limits: synthetic bold and italic are simple (one-pixel smear, outline shear); no kerning.
-#include "gdi/font_face.h"
+#include "font_face.h"
 
-#include "gdi/text_decode.h"
+#include "text_decode.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_BITMAP_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -179,13 +180,20 @@ FaceFile FaceFileOf(FcPattern* match) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) file.index = index;
     file.family = PatternString(match, FC_FAMILY);
     file.japanese = CoversJapanese(match);
+    // fontconfig reports the weight and slant it would synthesise (with embolden or a shear
+    // matrix); only what the file itself has counts here, the rest is drawn by this layer.
+    FcBool emboldened = FcFalse;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &emboldened);
+    FcMatrix* shear = nullptr;
+    bool sheared =
+        FcPatternGetMatrix(match, FC_MATRIX, 0, &shear) == FcResultMatch && shear && shear->xy != 0;
     int weight = FC_WEIGHT_REGULAR;
     if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch) {
-        file.bold = weight >= FC_WEIGHT_DEMIBOLD;
+        file.bold = weight >= FC_WEIGHT_DEMIBOLD && !emboldened;
     }
     int slant = FC_SLANT_ROMAN;
     if (FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch) {
-        file.italic = slant != FC_SLANT_ROMAN;
+        file.italic = slant != FC_SLANT_ROMAN && !sheared;
     }
     return file;
 }
@@ -264,6 +272,23 @@ FaceFile Resolve(const ResolveKey& key) {
 
 int RoundToInt(double value) {
     return static_cast<int>(std::lround(value));
+}
+
+// The average character width in font units as the first OS/2 tables defined it: lowercase
+// letters and the space weighted by their frequency in English. Windows reports
+// tmAveCharWidth from that field; newer tables average every glyph instead, which would make
+// a metric-compatible face report a different width. 0 when a letter is missing.
+double WeightedLowercaseWidth(FT_Face face) {
+    static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+    double sum = 0;
+    for (int i = 0; i < 27; ++i) {
+        FT_UInt index = FT_Get_Char_Index(face, i < 26 ? 'a' + i : ' ');
+        FT_Fixed advance = 0;
+        if (index == 0 || FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+        sum += static_cast<double>(advance) * kWeights[i];
+    }
+    return sum / 1000;
 }
 
 class FontCache {
@@ -379,7 +404,11 @@ class FontCache {
             tm.tmExternalLeading =
                 std::max(0, RoundToInt((hheaHeight - (winAscent + winDescent)) * scale));
         }
-        if (os2 && os2->xAvgCharWidth > 0) {
+        double lowercaseWidth =
+            face.ft && (!os2 || os2->version >= 3) ? WeightedLowercaseWidth(face.ft) : 0;
+        if (lowercaseWidth > 0) {
+            tm.tmAveCharWidth = RoundToInt(lowercaseWidth * scale);
+        } else if (os2 && os2->xAvgCharWidth > 0) {
             tm.tmAveCharWidth = RoundToInt(os2->xAvgCharWidth * scale);
         } else {
             tm.tmAveCharWidth = std::max(1, face.pixelsPerEm / 2);
@@ -634,3 +663,9 @@ int CachedFaceCount() {
 }
 
 } // namespace plat::gdi::text
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few hundred bytes while it parses its configuration files, once per
+// process; that is the library's own leak, not one of this layer's, so LeakSanitizer is told.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

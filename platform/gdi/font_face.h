@@ -3,7 +3,7 @@
 // Limits: no lfWidth scaling, no escapement or orientation; one GUI thread draws at a time.
 #pragma once
 
-#include "gdi/gdi_private.h"
+#include "gdi_private.h"
 
 #include <cstdint>
 #include <string>

@@ -284,7 +284,7 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
         return;
     }
     int width = rect.right - rect.left, rows = rect.bottom - rect.top;
-    std::vector<uint32_t> dst(width), src(width, 0), pat(width, 0);
+    std::vector<uint32_t> dst(width), src(width, 0), pat(width, usesPattern ? brush.word : 0);
     bool upward = usesSource && from.bits == canvas.bits && rect.top > source->sy;
     for (int i = 0; i < rows; ++i) {
         int k = upward ? rows - 1 - i : i;
@@ -294,11 +294,26 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
             ConvertSource(src.data(), width, from.ops, canvas.ops, source->bkColor, dc->textColor,
                           dc->bkColor);
         }
-        if (usesPattern) PatternRow(brush, rect.left, y, width, pat.data());
+        if (usesPattern && !brush.solid) PatternRow(brush, rect.left, y, width, pat.data());
         canvas.ops->readRow(canvas, rect.left, y, width, dst.data());
-        for (int x = 0; x < width; ++x)
-            dst[x] = (dst[x] & Eval2(masks.andTable, pat[x], src[x])) ^
-                     Eval2(masks.xorTable, pat[x], src[x]);
+        if (!usesPattern || brush.solid) {
+            // One operand varies: the masks are linear in it, m(s) = (s & k) ^ m(0).
+            uint32_t a0 = Eval2(masks.andTable, pat[0], 0), x0 = Eval2(masks.xorTable, pat[0], 0);
+            uint32_t ak = a0 ^ Eval2(masks.andTable, pat[0], ~0u);
+            uint32_t xk = x0 ^ Eval2(masks.xorTable, pat[0], ~0u);
+            for (int x = 0; x < width; ++x)
+                dst[x] = (dst[x] & ((src[x] & ak) ^ a0)) ^ ((src[x] & xk) ^ x0);
+        } else if (!usesSource) {
+            uint32_t a0 = Eval2(masks.andTable, 0, 0), x0 = Eval2(masks.xorTable, 0, 0);
+            uint32_t ak = a0 ^ Eval2(masks.andTable, ~0u, 0);
+            uint32_t xk = x0 ^ Eval2(masks.xorTable, ~0u, 0);
+            for (int x = 0; x < width; ++x)
+                dst[x] = (dst[x] & ((pat[x] & ak) ^ a0)) ^ ((pat[x] & xk) ^ x0);
+        } else {
+            for (int x = 0; x < width; ++x)
+                dst[x] = (dst[x] & Eval2(masks.andTable, pat[x], src[x])) ^
+                         Eval2(masks.xorTable, pat[x], src[x]);
+        }
         canvas.ops->writeRow(canvas, rect.left, y, width, dst.data());
     }
     EndWrite(target, rect);

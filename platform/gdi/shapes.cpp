@@ -16,9 +16,9 @@ bool PenVisible(const DC* dc) {
 
 // Paints the pixels of a cosmetic line from (x0, y0) towards (x1, y1), the last point
 // excluded, in logical coordinates. The pixel at step i of the major axis sits at the minor
-// offset nearest the true line; a tie rounds towards the start, so the line and its reverse
-// light the same pixels apart from their excluded ends. Only steps inside the clip are visited,
-// so a line of any length costs no more than the clip is wide.
+// offset nearest the true line; where the line passes exactly between two pixels the one with
+// the smaller minor coordinate (above, or to the left) is lit, as GDI does. Only steps inside
+// the clip are visited, so a line of any length costs no more than the clip is wide.
 void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long long x1,
               long long y1) {
     Canvas canvas = CanvasOf(target);
@@ -30,6 +30,7 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     bool xMajor = adx >= ady;
     int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     long long minorDelta = xMajor ? ady : adx;
+    bool minorUp = (xMajor ? sy : sx) < 0; // the minor coordinate falls along the line
     // Device coordinates of the start; the range of major steps that stay inside the clip.
     long long ox = x0 + target.origin.x, oy = y0 + target.origin.y;
     const RECT& clip = target.clip;
@@ -55,8 +56,10 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     std::vector<POINT> pixels;
     RECT bounds{clip.right, clip.bottom, clip.left, clip.top};
     for (long long i = first; i <= last; ++i) {
-        // Offset = round(i * minorDelta / steps), ties down (towards the start).
-        long long offset = (2 * i * minorDelta + steps - 1) / (2 * steps);
+        // Offset = round(i * minorDelta / steps), ties towards the smaller coordinate.
+        __int128 twice = static_cast<__int128>(2) * i * minorDelta;
+        auto offset = static_cast<long long>(minorUp ? (twice + steps) / (2 * steps)
+                                                     : (twice + steps - 1) / (2 * steps));
         long long px = xMajor ? ox + sx * i : ox + sx * offset;
         long long py = xMajor ? oy + sy * offset : oy + sy * i;
         if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
@@ -75,14 +78,13 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     EndWrite(target, bounds);
 }
 
-// The first pixel column whose centre lies at or right of edge (x0, y0)-(x1, y1) on the row
-// whose centre is y + 0.5; y0 < y1. Exact in 128-bit integers for any 32-bit coordinates.
+// The first pixel column at or right of edge (x0, y0)-(x1, y1) on row y, y0 <= y < y1. Pixel
+// centres sit on integer coordinates, so a pixel exactly on a left edge is inside and one
+// exactly on a right edge outside. Exact in 128-bit integers for any 32-bit coordinates.
 long long FirstColumnRightOf(long long x0, long long y0, long long x1, long long y1, long long y) {
-    // Centre x + 0.5 >= x0 + (y + 0.5 - y0) (x1 - x0) / (y1 - y0)
-    // <=> x >= [(2 x0 - 1)(y1 - y0) + (2 y + 1 - 2 y0)(x1 - x0)] / (2 (y1 - y0)).
-    __int128 num = static_cast<__int128>(2 * x0 - 1) * (y1 - y0) +
-                   static_cast<__int128>(2 * y + 1 - 2 * y0) * (x1 - x0);
-    __int128 den = static_cast<__int128>(2) * (y1 - y0);
+    __int128 num =
+        static_cast<__int128>(x0) * (y1 - y0) + static_cast<__int128>(y - y0) * (x1 - x0);
+    __int128 den = y1 - y0;
     __int128 q = num / den;
     if (num % den != 0 && num > 0) ++q; // ceiling
     return static_cast<long long>(q);
@@ -116,7 +118,8 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
             bool down = a.y < b.y;
             const POINT& top = down ? a : b;
             const POINT& bottom = down ? b : a;
-            // Rows whose centre lies in [top.y, bottom.y): centres are never on a vertex row.
+            // Top-left rule: an edge covers the rows from its top vertex to just above its
+            // bottom one.
             if (y < top.y || y >= bottom.y) continue;
             crossings.push_back(
                 {FirstColumnRightOf(top.x, top.y, bottom.x, bottom.y, y), down ? 1 : -1});

@@ -2,8 +2,8 @@
 // CP932 strings, cell boxes tmHeight high, opaque or transparent backgrounds, DrawTextA's line
 // breaks, alignment, clipping, measuring and '&' prefixes.
 // Limits: no right-to-left, no ellipses, no DT_EDITCONTROL; DT_WORDBREAK never splits a word.
-#include "gdi/font_face.h"
-#include "gdi/text_decode.h"
+#include "font_face.h"
+#include "text_decode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +17,20 @@ namespace {
 // positions and widths stay well inside 32-bit arithmetic.
 constexpr int kMaxTextLength = 32767;
 constexpr int kTabStopChars = 8;
+// Coordinates further out than this lie off every surface; keeping them there lets the
+// arithmetic below stay free of overflow whatever x, y and rectangles the caller passes.
+constexpr int64_t kCoordinateLimit = int64_t{1} << 28;
+
+int Clamped(int64_t value) {
+    return static_cast<int>(std::clamp(value, -kCoordinateLimit, kCoordinateLimit));
+}
+RECT ClampedRect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    return RECT{Clamped(left), Clamped(top), Clamped(right), Clamped(bottom)};
+}
+bool OnSomeSurface(int64_t x, int64_t y) {
+    return x > -kCoordinateLimit && x < kCoordinateLimit && y > -kCoordinateLimit &&
+           y < kCoordinateLimit;
+}
 
 // Pen positions before each character and after the last (positions[n] is the width).
 // `tabWidth` > 0 expands tabs to the next multiple of it.
@@ -47,42 +61,44 @@ struct RunStyle {
     int tabWidth = 0;
 };
 
-void DrawRun(DC* dc, text::SizedFace* face, int x, int top, const std::vector<char32_t>& chars,
-             const RunStyle& style) {
+void DrawRun(DC* dc, text::SizedFace* face, int64_t x, int64_t top,
+             const std::vector<char32_t>& chars, const RunStyle& style) {
     const TEXTMETRICA& metrics = text::MetricsOf(face);
     std::vector<int> positions = PenPositions(face, chars, style.tabWidth);
     int width = positions.back();
-    int baseline = top + metrics.tmAscent;
+    int64_t baseline = top + metrics.tmAscent;
 
     if (style.opaque && width > 0) {
-        FillSolid(dc, RECT{x, top, x + width, top + metrics.tmHeight}, dc->bkColor, style.clip);
+        FillSolid(dc, ClampedRect(x, top, x + width, top + metrics.tmHeight), dc->bkColor,
+                  style.clip);
     }
     if (style.glyphs) {
         for (size_t i = 0; i < chars.size(); ++i) {
             if (chars[i] == '\t' && style.tabWidth > 0) continue;
             const text::Glyph& glyph = text::GlyphOf(face, chars[i]);
-            if (glyph.width == 0 || glyph.height == 0) continue;
-            PaintMask(dc, x + positions[i] + glyph.left, baseline - glyph.top, glyph.width,
+            int64_t glyphX = x + positions[i] + glyph.left, glyphY = baseline - glyph.top;
+            if (glyph.width == 0 || glyph.height == 0 || !OnSomeSurface(glyphX, glyphY)) continue;
+            PaintMask(dc, static_cast<int>(glyphX), static_cast<int>(glyphY), glyph.width,
                       glyph.height, glyph.bits.data(), glyph.stride, dc->textColor, style.clip);
         }
     }
 
-    int underlineTop = baseline + text::UnderlineOffset(face);
+    int64_t underlineTop = baseline + text::UnderlineOffset(face);
     int thickness = text::UnderlineThickness(face);
     if (style.glyphs && style.underlineAll && width > 0) {
-        FillSolid(dc, RECT{x, underlineTop, x + width, underlineTop + thickness}, dc->textColor,
-                  style.clip);
+        FillSolid(dc, ClampedRect(x, underlineTop, x + width, underlineTop + thickness),
+                  dc->textColor, style.clip);
     }
     if (style.glyphs && style.strikeOut && width > 0) {
-        int strikeTop = baseline - metrics.tmAscent / 3;
-        FillSolid(dc, RECT{x, strikeTop, x + width, strikeTop + thickness}, dc->textColor,
+        int64_t strikeTop = baseline - metrics.tmAscent / 3;
+        FillSolid(dc, ClampedRect(x, strikeTop, x + width, strikeTop + thickness), dc->textColor,
                   style.clip);
     }
     if (style.prefixed) {
         for (size_t i = 0; i < chars.size(); ++i) {
             if (!(*style.prefixed)[i]) continue;
-            RECT line{x + positions[i], underlineTop, x + positions[i + 1],
-                      underlineTop + thickness};
+            RECT line = ClampedRect(x + positions[i], underlineTop, x + positions[i + 1],
+                                    underlineTop + thickness);
             FillSolid(dc, line, dc->textColor, style.clip);
         }
     }
@@ -264,7 +280,8 @@ int WINAPI DrawTextA(HDC handle, LPCSTR text, int count, LPRECT rect, UINT forma
     std::vector<Line> lines =
         SplitLines(text::DecodeCp932(text, static_cast<size_t>(count)), singleLine, prefixes);
     if ((format & DT_WORDBREAK) && !singleLine) {
-        lines = WrapLines(std::move(lines), face, rect->right - rect->left, tabWidth);
+        lines =
+            WrapLines(std::move(lines), face, Clamped(int64_t{rect->right} - rect->left), tabWidth);
     }
     int widest = 0;
     for (Line& line : lines) {
@@ -274,16 +291,16 @@ int WINAPI DrawTextA(HDC handle, LPCSTR text, int count, LPRECT rect, UINT forma
     int textHeight = static_cast<int>(lines.size()) * lineHeight;
 
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + widest;
-        rect->bottom = rect->top + textHeight;
+        rect->right = Clamped(int64_t{rect->left} + widest);
+        rect->bottom = Clamped(int64_t{rect->top} + textHeight);
         return textHeight;
     }
 
-    int top = rect->top;
+    int64_t top = rect->top;
     if (singleLine && (format & DT_VCENTER)) {
-        top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        top = rect->top + (int64_t{rect->bottom} - rect->top - lineHeight) / 2;
     } else if (singleLine && (format & DT_BOTTOM)) {
-        top = rect->bottom - lineHeight;
+        top = int64_t{rect->bottom} - lineHeight;
     }
 
     RECT clip = *rect;
@@ -298,19 +315,21 @@ int WINAPI DrawTextA(HDC handle, LPCSTR text, int count, LPRECT rect, UINT forma
     }
     bool showPrefixes = prefixes && (format & DT_HIDEPREFIX) == 0;
 
-    int y = top;
+    int64_t y = top;
     for (const Line& line : lines) {
-        int x = rect->left;
+        int64_t x = rect->left;
         if (format & DT_CENTER) {
-            x = rect->left + (rect->right - rect->left - line.width) / 2;
+            x = rect->left + (int64_t{rect->right} - rect->left - line.width) / 2;
         } else if (format & DT_RIGHT) {
-            x = rect->right - line.width;
+            x = int64_t{rect->right} - line.width;
         }
         style.prefixed = showPrefixes ? &line.prefixed : nullptr;
         DrawRun(dc, face, x, y, line.chars, style);
         y += lineHeight;
     }
 
-    if (singleLine && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect->top + lineHeight;
+    if (singleLine && (format & (DT_VCENTER | DT_BOTTOM))) {
+        return Clamped(top - rect->top + lineHeight);
+    }
     return textHeight;
 }

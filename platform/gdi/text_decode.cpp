@@ -1,7 +1,7 @@
 // text_decode.cpp: CP932 decoding through glibc's iconv. ASCII and half-width katakana are
 // mapped directly (they are single bytes); everything else goes through one shared converter.
 // Limits: the converter is shared, so decoding is serialised by a mutex.
-#include "gdi/text_decode.h"
+#include "text_decode.h"
 
 #include <iconv.h>
 

@@ -18,15 +18,7 @@ struct Canvas32 {
     HGDIOBJ previous = nullptr;
     int width, height;
     Canvas32(int w, int h, COLORREF fill = RGB(255, 255, 255)) : width(w), height(h) {
-        HDC screenLike = CreateCompatibleDC(nullptr);
-        // A DC that already holds a colour bitmap makes colour bitmaps: build one from a
-        // colour 1 × 1 made by CreateBitmap.
-        HBITMAP seed = CreateBitmap(1, 1, 1, 32, nullptr);
-        HGDIOBJ old = SelectObject(screenLike, seed);
-        bitmap = CreateCompatibleBitmap(screenLike, w, h);
-        SelectObject(screenLike, old);
-        DeleteObject(seed);
-        DeleteDC(screenLike);
+        bitmap = CreateBitmap(w, h, 1, 32, nullptr);
         dc = CreateCompatibleDC(nullptr);
         previous = SelectObject(dc, bitmap);
         Fill(fill);

@@ -1,1 +1,0 @@
-// Until the resource converter exists, the clock links no resources.

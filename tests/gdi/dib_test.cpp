@@ -1,0 +1,119 @@
+// dib_test.cpp: GetDIBits and SetDIBits in the 24-bit and 32-bit layouts, bottom-up and
+// top-down.
+#include "gdi_fixture.h"
+
+#include <cstring>
+
+namespace {
+BITMAPINFO Header(int width, int height, int bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bits);
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+} // namespace
+
+TEST(DIBits, TwentyFourBitRowsAreBottomUpAndPaddedToFourBytes) {
+    Canvas32 canvas(3, 2);
+    SetPixel(canvas.dc, 0, 0, RGB(0x11, 0x12, 0x13)); // top left
+    SetPixel(canvas.dc, 2, 1, RGB(0x21, 0x22, 0x23)); // bottom right
+    HBITMAP bitmap = canvas.bitmap;
+    BITMAPINFO info = Header(3, 2, 24);
+    std::vector<uint8_t> bits(2 * 12 + 4, 0xEE); // 9 bytes a row padded to 12, plus a guard
+    EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, bits.data(), &info, DIB_RGB_COLORS), 2);
+    // Row 0 of the buffer is the bottom row: blue, green, red.
+    EXPECT_EQ(bits[6], 0x23);
+    EXPECT_EQ(bits[7], 0x22);
+    EXPECT_EQ(bits[8], 0x21);
+    EXPECT_EQ(bits[9], 0) << "padding is cleared";
+    EXPECT_EQ(bits[12], 0x13);
+    EXPECT_EQ(bits[13], 0x12);
+    EXPECT_EQ(bits[14], 0x11);
+    EXPECT_EQ(bits[24], 0xEE) << "nothing written past the rows";
+
+    // Round trip through a change.
+    bits[12] = 0x99;
+    EXPECT_EQ(SetDIBits(canvas.dc, bitmap, 0, 2, bits.data(), &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(canvas.At(0, 0), RGB(0x11, 0x12, 0x99));
+    EXPECT_EQ(canvas.At(2, 1), RGB(0x21, 0x22, 0x23));
+}
+
+TEST(DIBits, LayoutsAgreeOnEveryPixel) {
+    struct Case {
+        int bits, height; // negative height: top-down
+    } cases[] = {{24, 3}, {24, -3}, {32, 3}, {32, -3}};
+    for (const auto& c : cases) {
+        Canvas32 canvas(5, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) SetPixel(canvas.dc, x, y, RGB(x * 40, y * 70, 9));
+        BITMAPINFO info = Header(5, c.height, c.bits);
+        size_t row = (5 * c.bits / 8 + 3) / 4 * 4;
+        std::vector<uint8_t> bits(row * 3);
+        ASSERT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 3, bits.data(), &info, DIB_RGB_COLORS), 3);
+        for (int y = 0; y < 3; ++y) {
+            int dibRow = c.height > 0 ? 2 - y : y;
+            for (int x = 0; x < 5; ++x) {
+                const uint8_t* p = &bits[dibRow * row + x * (c.bits / 8)];
+                EXPECT_EQ(RGB(p[2], p[1], p[0]), RGB(x * 40, y * 70, 9))
+                    << c.bits << " bits, height " << c.height << " at " << x << "," << y;
+            }
+        }
+        Canvas32 copy(5, 3, RGB(0, 0, 0));
+        EXPECT_EQ(SetDIBits(copy.dc, copy.bitmap, 0, 3, bits.data(), &info, DIB_RGB_COLORS), 3);
+        EXPECT_EQ(copy.Picture({{RGB(160, 140, 9), 'x'}}),
+                  canvas.Picture({{RGB(160, 140, 9), 'x'}}));
+        EXPECT_EQ(copy.At(3, 1), RGB(120, 70, 9));
+    }
+}
+
+TEST(DIBits, MonochromeBitmapsReadAsBlackAndWhite) {
+    static const uint8_t pattern[] = {0x80, 0x00}; // 2 × 1: white, black
+    HBITMAP mono = CreateBitmap(2, 1, 1, 1, pattern);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info = Header(2, 1, 24);
+    uint8_t bits[8] = {};
+    EXPECT_EQ(GetDIBits(dc, mono, 0, 1, bits, &info, DIB_RGB_COLORS), 1);
+    EXPECT_EQ(bits[0], 0xFF);
+    EXPECT_EQ(bits[3], 0x00);
+    DeleteDC(dc);
+    DeleteObject(mono);
+}
+
+TEST(DIBits, BadDescriptionsFail) {
+    Canvas32 canvas(4, 4);
+    std::vector<uint8_t> bits(4 * 4 * 4);
+    struct Case {
+        const char* what;
+        BITMAPINFO info;
+        UINT start, lines;
+    } cases[] = {
+        {"8 bits a pixel", Header(4, 4, 8), 0, 4},
+        {"zero width", Header(0, 4, 24), 0, 4},
+        {"negative width", Header(-4, 4, 24), 0, 4},
+        {"zero height", Header(4, 0, 24), 0, 4},
+        {"huge width", Header(1 << 30, 1, 24), 0, 1},
+        {"most negative height", Header(4, INT32_MIN, 24), 0, 1},
+        {"start past the end", Header(4, 4, 24), 4, 1},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, c.start, c.lines, bits.data(), &c.info,
+                            DIB_RGB_COLORS),
+                  0)
+            << c.what;
+        EXPECT_EQ(SetDIBits(canvas.dc, canvas.bitmap, c.start, c.lines, bits.data(), &c.info,
+                            DIB_RGB_COLORS),
+                  0)
+            << c.what;
+    }
+    BITMAPINFO compressed = Header(4, 4, 24);
+    compressed.bmiHeader.biCompression = 1;
+    EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 4, bits.data(), &compressed, DIB_RGB_COLORS),
+              0);
+    // More lines than the DIB has: only the real ones are copied.
+    BITMAPINFO info = Header(4, 2, 24);
+    EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 100, bits.data(), &info, DIB_RGB_COLORS), 2);
+}

@@ -1,0 +1,214 @@
+// shapes_test.cpp: the exact pixels of Rectangle, Polygon and LineTo, with pens, brushes and
+// mix modes. The expected pictures are what a Win32 GDI draws for the same calls.
+#include "gdi_fixture.h"
+
+namespace {
+
+const std::map<COLORREF, char> kInk = {
+    {RGB(0, 0, 0), '#'}, {RGB(255, 255, 255), '.'}, {RGB(255, 0, 0), 'r'}};
+
+struct PolygonCase {
+    const char* what;
+    std::vector<POINT> points;
+    bool pen; // red one-pixel outline, else NULL_PEN
+    int width, height;
+    std::string expected;
+};
+
+} // namespace
+
+TEST(Polygon, FillAndOutlinePixels) {
+    const PolygonCase cases[] = {
+        {"triangle, fill only",
+         {{1, 1}, {12, 4}, {3, 10}},
+         false,
+         14,
+         12,
+         Rows({"..............", "..............", "..###.........", "..#######.....",
+               "..##########..", "..#########...", "...######.....", "...#####......",
+               "...###........", "...##.........", "..............", ".............."})},
+        {"triangle with its outline",
+         {{1, 1}, {12, 4}, {3, 10}},
+         true,
+         14,
+         12,
+         Rows({"..............", ".rr...........", ".r#rrrr.......", ".r#####rrrr...",
+               "..r########rr.", "..r#######rr..", "..r######r....", "..r####rr.....",
+               "...r##r.......", "...rrr........", "...r..........", ".............."})},
+        {"diamond: left edges in, right edges out",
+         {{5, 0}, {10, 5}, {5, 10}, {0, 5}},
+         false,
+         11,
+         11,
+         Rows({"...........", "....##.....", "...####....", "..######...", ".########..",
+               "##########.", ".########..", "..######...", "...####....", "....##.....",
+               "..........."})},
+        {"kite with a repeated first point (the second hand)",
+         {{10, 4}, {10, 4}, {7, 8}, {10, 15}, {12, 8}},
+         true,
+         16,
+         17,
+         Rows({"................", "................", "................", "................",
+               "..........r.....", ".........rr.....", "........r##r....", "........r##r....",
+               ".......r####r...", ".......r####r...", "........r##r....", "........r##r....",
+               ".........r#r....", ".........r#r....", "..........r.....", "..........r.....",
+               "................"})},
+        {"thin slanted hand",
+         {{8, 9}, {9, 8}, {4, 3}, {3, 3}, {3, 4}},
+         false,
+         12,
+         12,
+         Rows({"............", "............", "............", "...#........", "...##.......",
+               "....##......", ".....##.....", "......##....", ".......##...", "............",
+               "............", "............"})},
+        {"two points: the line there and back",
+         {{1, 1}, {5, 3}},
+         true,
+         7,
+         5,
+         Rows({".......", ".rr....", "...rr..", ".....r.", "......."})},
+        {"all points equal draw nothing",
+         {{3, 3}, {3, 3}, {3, 3}},
+         true,
+         6,
+         6,
+         Rows({"......", "......", "......", "......", "......", "......"})},
+    };
+    for (const PolygonCase& c : cases) {
+        Canvas32 canvas(c.width, c.height);
+        HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+        HGDIOBJ oldPen =
+            SelectObject(canvas.dc, c.pen ? static_cast<HGDIOBJ>(red) : GetStockObject(NULL_PEN));
+        HGDIOBJ oldBrush = SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+        EXPECT_TRUE(Polygon(canvas.dc, c.points.data(), static_cast<int>(c.points.size())));
+        EXPECT_EQ(canvas.Picture(kInk), c.expected) << c.what;
+        SelectObject(canvas.dc, oldPen);
+        SelectObject(canvas.dc, oldBrush);
+        DeleteObject(red);
+    }
+}
+
+TEST(Polygon, FillModesDifferOnSelfOverlap) {
+    // A pentagram: ALTERNATE leaves the centre empty, WINDING fills it.
+    const POINT star[] = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        Canvas32 canvas(21, 21);
+        SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+        SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+        SetPolyFillMode(canvas.dc, mode);
+        Polygon(canvas.dc, star, 5);
+        EXPECT_EQ(canvas.At(10, 11), mode == WINDING ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        EXPECT_EQ(canvas.At(10, 3), RGB(0, 0, 0)) << "a point of the star is filled either way";
+    }
+}
+
+TEST(Lines, TiesLightThePixelAboveOrLeft) {
+    struct Case {
+        POINT from, to;
+        std::vector<POINT> lit;
+    } cases[] = {
+        {{0, 0}, {8, 2}, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}}},
+        {{0, 2}, {8, 0}, {{0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 0}, {7, 0}}},
+        {{8, 5}, {0, 3}, {{8, 5}, {7, 5}, {6, 4}, {5, 4}, {4, 4}, {3, 4}, {2, 3}, {1, 3}}},
+        {{0, 0}, {2, 8}, {{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 7}}},
+        {{7, 4}, {6, 0}, {{7, 4}, {7, 3}, {6, 2}, {6, 1}}},
+        {{2, 2}, {2, 2}, {}},
+    };
+    for (const auto& c : cases) {
+        Canvas32 canvas(10, 10);
+        MoveToEx(canvas.dc, c.from.x, c.from.y, nullptr);
+        EXPECT_TRUE(LineTo(canvas.dc, c.to.x, c.to.y));
+        Canvas32 expected(10, 10);
+        for (POINT p : c.lit) SetPixel(expected.dc, p.x, p.y, RGB(0, 0, 0));
+        EXPECT_EQ(canvas.Picture(kInk), expected.Picture(kInk))
+            << "line " << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+        POINT position;
+        MoveToEx(canvas.dc, 0, 0, &position);
+        EXPECT_EQ(position.x, c.to.x) << "LineTo moves the current position";
+    }
+}
+
+TEST(Lines, HugeCoordinatesAreClippedWithoutWalkingTheLine) {
+    Canvas32 canvas(8, 8);
+    MoveToEx(canvas.dc, -2000000000, 4, nullptr);
+    EXPECT_TRUE(LineTo(canvas.dc, 2000000000, 4));
+    EXPECT_EQ(canvas.Picture(kInk, 0, 3, 8, 2), Rows({"........", "########"}));
+}
+
+TEST(Rectangle, PenOutlineAndBrushInterior) {
+    struct Case {
+        const char* what;
+        bool pen;
+        RECT rect;
+        std::string expected;
+    } cases[] = {
+        {"pen and brush",
+         true,
+         {1, 1, 6, 5},
+         Rows({"........", ".rrrrr..", ".r###r..", ".r###r..", ".rrrrr..", "........"})},
+        {"null pen: one pixel short on the right and bottom",
+         false,
+         {1, 1, 6, 5},
+         Rows({"........", ".####...", ".####...", ".####...", "........", "........"})},
+        {"inverted coordinates are put in order",
+         true,
+         {6, 5, 1, 1},
+         Rows({"........", ".rrrrr..", ".r###r..", ".r###r..", ".rrrrr..", "........"})},
+        {"empty",
+         true,
+         {3, 1, 3, 5},
+         Rows({"........", "........", "........", "........", "........", "........"})},
+    };
+    for (const auto& c : cases) {
+        Canvas32 canvas(8, 6);
+        HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+        SelectObject(canvas.dc, c.pen ? static_cast<HGDIOBJ>(red) : GetStockObject(NULL_PEN));
+        SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+        EXPECT_TRUE(Rectangle(canvas.dc, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom));
+        EXPECT_EQ(canvas.Picture(kInk), c.expected) << c.what;
+        SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(red);
+    }
+}
+
+TEST(Rectangle, NotMixInvertsTheOutlineOnceAndTwiceRestores) {
+    struct Case {
+        RECT rect;
+        std::string once;
+    } cases[] = {
+        {{1, 1, 6, 5},
+         Rows({"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........"})},
+        {{1, 1, 2, 5},
+         Rows({"........", ".#......", ".#......", ".#......", ".#......", "........"})},
+        {{1, 1, 6, 2},
+         Rows({"........", ".#####..", "........", "........", "........", "........"})},
+        {{1, 1, 3, 4},
+         Rows({"........", ".##.....", ".##.....", ".##.....", "........", "........"})},
+        {{-3, -3, 20, 20},
+         Rows({"........", "........", "........", "........", "........", "........"})},
+    };
+    for (const auto& c : cases) {
+        Canvas32 canvas(8, 6);
+        SetROP2(canvas.dc, R2_NOT);
+        SelectObject(canvas.dc, GetStockObject(NULL_BRUSH));
+        Rectangle(canvas.dc, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        EXPECT_EQ(canvas.Picture(kInk), c.once) << c.rect.left << "," << c.rect.right;
+        Rectangle(canvas.dc, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        EXPECT_EQ(canvas.Picture(kInk),
+                  Rows({"........", "........", "........", "........", "........", "........"}))
+            << "restored";
+    }
+}
+
+TEST(Rectangle, MixModeAppliesToTheInteriorToo) {
+    Canvas32 canvas(4, 4, RGB(0x0F, 0xF0, 0x55));
+    SetROP2(canvas.dc, R2_XORPEN);
+    SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
+    HGDIOBJ old = SelectObject(canvas.dc, brush);
+    Rectangle(canvas.dc, 0, 0, 3, 3);
+    EXPECT_EQ(canvas.At(0, 0), RGB(0xF0, 0xF0, 0xAA));
+    EXPECT_EQ(canvas.At(2, 2), RGB(0x0F, 0xF0, 0x55)) << "the null pen's short edge";
+    SelectObject(canvas.dc, old);
+    DeleteObject(brush);
+}
