@@ -2,8 +2,7 @@
 # and fails unless it exits with status 0 and leaves its screenshot SHOT.
 file(REMOVE ${SHOT})
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp
-          VITRANE2_BACKEND=headless VITRANE2_HEADLESS_RUN_MS=1500
+  COMMAND ${CMAKE_COMMAND} -E env VITRANE2_BACKEND=headless VITRANE2_HEADLESS_RUN_MS=1500
           VITRANE2_HEADLESS_WALLPAPER=\#008080 VITRANE2_SCREENSHOT=${SHOT} ${PROGRAM}
   RESULT_VARIABLE status TIMEOUT 20)
 if(NOT status EQUAL 0)
