@@ -23,18 +23,12 @@ target_link_options(vitrane2 PRIVATE -static -static-libgcc -static-libstdc++ -m
 target_link_libraries(vitrane2 PRIVATE comdlg32 gdi32 user32 kernel32)
 set_target_properties(vitrane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# Small Win32 programs the Wine tests run beside the clock.
-file(GLOB wine_helpers CONFIGURE_DEPENDS ${VITRANE2_ROOT}/tests/wine/*.cpp)
-foreach(helper ${wine_helpers})
+# Small Win32 console programs the Wine tests run: the helper that acts on the clock's window
+# and the drawing script of the GDI agreement test.
+foreach(helper tests/wine/clock_ctl.cpp tests/agreement/gdi_script.cpp)
   get_filename_component(helper_name ${helper} NAME_WE)
-  add_executable(${helper_name} ${helper})
+  add_executable(${helper_name} ${VITRANE2_ROOT}/${helper})
   target_link_options(${helper_name} PRIVATE -static -static-libgcc -static-libstdc++)
   target_link_libraries(${helper_name} PRIVATE gdi32 user32 kernel32)
   set_target_properties(${helper_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
-if(EXISTS ${VITRANE2_ROOT}/tests/agreement/gdi_script.cpp)
-  add_executable(gdi_script ${VITRANE2_ROOT}/tests/agreement/gdi_script.cpp)
-  target_link_options(gdi_script PRIVATE -static -static-libgcc -static-libstdc++)
-  target_link_libraries(gdi_script PRIVATE gdi32 user32 kernel32)
-  set_target_properties(gdi_script PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-endif()
