@@ -32,3 +32,6 @@ foreach(helper tests/wine/clock_ctl.cpp tests/agreement/gdi_script.cpp)
   target_link_libraries(${helper_name} PRIVATE gdi32 user32 kernel32)
   set_target_properties(${helper_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
+# The script draws the hands and dial marks with the clock's own code.
+target_sources(gdi_script PRIVATE ${VITRANE2_ROOT}/clock/dial.cpp ${VITRANE2_ROOT}/backdrop/tint.cpp)
+target_include_directories(gdi_script PRIVATE ${VITRANE2_ROOT})

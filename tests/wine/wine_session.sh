@@ -22,7 +22,7 @@ wine_session_stop() {
     fi
     if [ -n "${wine_artifacts:-}" ] && [ -d "${wine_tmp:-}" ]; then
         mkdir -p "$wine_artifacts"
-        find "$wine_tmp" -maxdepth 2 \( -name '*.png' -o -name '*.log' -o -name '*.ini' \) \
+        find "$wine_tmp" -maxdepth 2 \( -name '*.png' -o -name '*.log' -o -name '*.ini' -o -name '*.txt' \) \
             -exec cp {} "$wine_artifacts"/ \; 2>/dev/null
     fi
     [ -n "${wine_tmp:-}" ] && rm -rf "$wine_tmp"
@@ -55,7 +55,14 @@ wine_session_start() {
     export WINEPREFIX="$wine_tmp/prefix" WINEARCH=win64 WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
     wine_log "Xvfb on $DISPLAY; creating a fresh Wine prefix"
-    timeout 180 wineboot -i >"$wine_tmp/wineboot.log" 2>&1 || wine_fail "wineboot -i failed or timed out"
+    # A first wineboot now and then fails to load kernel32 on a loaded machine; one retry in a
+    # new prefix settles it.
+    if ! timeout 180 wineboot -i >"$wine_tmp/wineboot.log" 2>&1; then
+        wine_log "wineboot -i failed ($(tail -n1 "$wine_tmp/wineboot.log")); retrying once"
+        timeout 20 wineserver -k >/dev/null 2>&1 || true
+        rm -rf "$WINEPREFIX"
+        timeout 180 wineboot -i >"$wine_tmp/wineboot.log" 2>&1 || wine_fail "wineboot -i failed or timed out"
+    fi
     timeout 60 wineserver -w || wine_fail "wineserver did not settle after wineboot"
     # Unmanaged windows and no virtual desktop (a fresh prefix has none): the screen device
     # context then reads the real X root window.
