@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mingw_build=$(cd "${1:?mingw build directory}" && pwd)
 native_build=$(cd "${2:?native build directory}" && pwd)
-wine_artifacts=${3:-}
+wine_artifacts=${3:+$(mkdir -p "$3" && cd "$3" && pwd)}
 for file in "$mingw_build/gdi_script.exe" "$native_build/gdi_script" "$native_build/gdi_compare"; do
     [ -f "$file" ] || { echo "FAIL: $file is missing (build it first)" >&2; exit 1; }
 done

@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mingw_build=$(cd "${1:?mingw build directory}" && pwd)
 native_build=$(cd "${2:?native build directory}" && pwd)
-wine_artifacts=${3:-}
+wine_artifacts=${3:+$(mkdir -p "$3" && cd "$3" && pwd)}
 check="$native_build/screen_check"
 for file in "$mingw_build/vitrane2.exe" "$mingw_build/clock_ctl.exe" "$check"; do
     [ -x "$file" ] || [ -f "$file" ] || { echo "FAIL: $file is missing (build it first)" >&2; exit 1; }
