@@ -106,8 +106,7 @@ void ParseTime(const std::string& text, Options& options) {
     if (!read || year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 ||
         day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59)
-        Refuse("--time must be a real date and time \"YYYY-MM-DD HH:MM:SS\", not \"" + text +
-               "\"");
+        Refuse("--time must be a real date and time \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"");
     options.year = year;
     options.month = month;
     options.day = day;
@@ -119,8 +118,8 @@ void ParseTime(const std::string& text, Options& options) {
 void CheckWallpaper(const std::string& text) {
     if (text == "pattern") return;
     if (text[0] == '#') {
-        if (text.size() != 7 || text.find_first_not_of("0123456789abcdefABCDEF", 1) !=
-                                    std::string::npos)
+        if (text.size() != 7 ||
+            text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
             Refuse("--wallpaper colour must be #RRGGBB, not \"" + text + "\"");
         return;
     }
@@ -144,8 +143,7 @@ Options ParseOptions(int argc, char** argv) {
             value = argument.substr(equals + 1);
         } else {
             if (name != "--wallpaper" && name != "--size" && name != "--time" &&
-                name != "--ticks" && name != "--ini" && name != "--seconds" &&
-                name != "--output")
+                name != "--ticks" && name != "--ini" && name != "--seconds" && name != "--output")
                 Refuse("unknown option \"" + argument + "\"");
             if (i + 1 >= argc) Refuse("option " + name + " needs a value");
             value = argv[++i];
@@ -191,7 +189,8 @@ class SettingsCopy {
     // Copies `source` (when given) and tells the clock to use the copy; false on failure.
     bool Prepare(const std::optional<std::string>& source) {
         const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vitrane2-snapshot-XXXXXX";
+        std::string pattern =
+            std::string(base && *base ? base : "/tmp") + "/vitrane2-snapshot-XXXXXX";
         if (!mkdtemp(pattern.data())) return false;
         directory = pattern;
         path = directory + "/vitrane2.ini";
