@@ -10,6 +10,8 @@ foreach(dir ${VITRANE2_CLOCK_DIRS})
   list(APPEND clock_sources ${dir_sources})
 endforeach()
 
+# The tint runs while the window is off the screen: its loops need the vectorizer at full strength.
+set_source_files_properties(${VITRANE2_ROOT}/backdrop/tint.cpp PROPERTIES COMPILE_OPTIONS -O3)
 add_executable(vitrane2 WIN32 ${clock_sources} ${VITRANE2_ROOT}/res/vitrane2.rc)
 target_include_directories(vitrane2 PRIVATE ${VITRANE2_ROOT})
 # The resource script is UTF-8 (#pragma code_page(65001)) and includes resource.h beside it.
