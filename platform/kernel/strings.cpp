@@ -43,7 +43,7 @@ class Output {
     int length_ = 0;
 };
 
-struct Spec {
+struct Directive {
     bool leftAlign = false;
     bool hexPrefix = false;
     bool zeroPad = false;
@@ -52,14 +52,14 @@ struct Spec {
 };
 
 // Writes `body` (already converted) padded to the field width.
-void PutField(Output& out, const Spec& spec, const char* body, size_t length) {
-    int padding = spec.width > static_cast<int>(length) ? spec.width - static_cast<int>(length) : 0;
-    if (!spec.leftAlign) out.Pad(' ', padding);
+void PutField(Output& out, const Directive& directive, const char* body, size_t length) {
+    int padding = directive.width > static_cast<int>(length) ? directive.width - static_cast<int>(length) : 0;
+    if (!directive.leftAlign) out.Pad(' ', padding);
     out.Put(body, length);
-    if (spec.leftAlign) out.Pad(' ', padding);
+    if (directive.leftAlign) out.Pad(' ', padding);
 }
 
-void PutNumber(Output& out, const Spec& spec, uint64_t magnitude, bool negative, unsigned base,
+void PutNumber(Output& out, const Directive& directive, uint64_t magnitude, bool negative, unsigned base,
                bool upper) {
     char digits[32];
     int count = 0;
@@ -69,23 +69,23 @@ void PutNumber(Output& out, const Spec& spec, uint64_t magnitude, bool negative,
         magnitude /= base;
     } while (magnitude != 0);
     bool zero = count == 1 && digits[0] == '0';
-    int precision = spec.precision <= 0 ? 1 : spec.precision;
+    int precision = directive.precision <= 0 ? 1 : directive.precision;
     if (precision > Output::kCapacity) precision = Output::kCapacity;
     int zeros = precision > count ? precision - count : 0;
     const char* prefix = negative ? "-" : "";
-    if (base == 16 && spec.hexPrefix && !zero) prefix = upper ? "0X" : "0x";
+    if (base == 16 && directive.hexPrefix && !zero) prefix = upper ? "0X" : "0x";
     int length = static_cast<int>(std::strlen(prefix)) + zeros + count;
-    int padding = spec.width > length ? spec.width - length : 0;
-    if (!spec.leftAlign && !spec.zeroPad) out.Pad(' ', padding);
+    int padding = directive.width > length ? directive.width - length : 0;
+    if (!directive.leftAlign && !directive.zeroPad) out.Pad(' ', padding);
     out.Put(prefix, std::strlen(prefix));
-    if (!spec.leftAlign && spec.zeroPad) out.Pad('0', padding);
+    if (!directive.leftAlign && directive.zeroPad) out.Pad('0', padding);
     out.Pad('0', zeros);
     while (count > 0) out.Put(digits[--count]);
-    if (spec.leftAlign) out.Pad(' ', padding);
+    if (directive.leftAlign) out.Pad(' ', padding);
 }
 
 // A UTF-16 string as the ANSI output sees it: ASCII kept, anything else as '?'.
-void PutWideString(Output& out, const Spec& spec, const uint16_t* text) {
+void PutWideString(Output& out, const Directive& directive, const uint16_t* text) {
     char narrow[Output::kCapacity];
     size_t length = 0;
     if (!text) {
@@ -93,10 +93,10 @@ void PutWideString(Output& out, const Spec& spec, const uint16_t* text) {
         text = kNull;
     }
     for (; text[length] && length < sizeof narrow; ++length) {
-        if (spec.precision >= 0 && length >= static_cast<size_t>(spec.precision)) break;
+        if (directive.precision >= 0 && length >= static_cast<size_t>(directive.precision)) break;
         narrow[length] = text[length] < 0x80 ? static_cast<char>(text[length]) : '?';
     }
-    PutField(out, spec, narrow, length);
+    PutField(out, directive, narrow, length);
 }
 
 } // namespace
@@ -168,7 +168,7 @@ int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) {
 
 int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
     using plat::kernel::Output;
-    using plat::kernel::Spec;
+    using plat::kernel::Directive;
     if (!lpOut) return 0;
     Output out(lpOut);
     if (!lpFmt) return out.Finish();
@@ -178,25 +178,25 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
             continue;
         }
         ++p;
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == '-')
-                spec.leftAlign = true;
+                directive.leftAlign = true;
             else if (*p == '#')
-                spec.hexPrefix = true;
+                directive.hexPrefix = true;
             else if (*p == '0')
-                spec.zeroPad = true;
+                directive.zeroPad = true;
             else
                 break;
         }
         for (; *p >= '0' && *p <= '9'; ++p) {
-            if (spec.width < Output::kCapacity) spec.width = spec.width * 10 + (*p - '0');
+            if (directive.width < Output::kCapacity) directive.width = directive.width * 10 + (*p - '0');
         }
         if (*p == '.') {
-            spec.precision = 0;
+            directive.precision = 0;
             for (++p; *p >= '0' && *p <= '9'; ++p) {
-                if (spec.precision < Output::kCapacity)
-                    spec.precision = spec.precision * 10 + (*p - '0');
+                if (directive.precision < Output::kCapacity)
+                    directive.precision = directive.precision * 10 + (*p - '0');
             }
         }
         // Size prefixes. 'l' is LONG, 32 bits as on the system; I64 and I are 64 bits here.
@@ -228,23 +228,23 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
             char c = wide ? (static_cast<uint16_t>(value) < 0x80 ? static_cast<char>(value) : '?')
                           : static_cast<char>(value);
             if (wide ? static_cast<uint16_t>(value) == 0 : c == '\0') break; // zero: skipped
-            plat::kernel::PutField(out, spec, &c, 1);
+            plat::kernel::PutField(out, directive, &c, 1);
             break;
         }
         case 's':
         case 'S': {
             bool wide = type == 'S' ? size != Short : size == Wide;
             if (wide) {
-                plat::kernel::PutWideString(out, spec, va_arg(arglist, const uint16_t*));
+                plat::kernel::PutWideString(out, directive, va_arg(arglist, const uint16_t*));
                 break;
             }
             const char* text = va_arg(arglist, const char*);
             if (!text) text = "(null)";
             size_t length = 0;
-            while (text[length] && (spec.precision < 0 || length < size_t(spec.precision))) {
+            while (text[length] && (directive.precision < 0 || length < size_t(directive.precision))) {
                 ++length;
             }
-            plat::kernel::PutField(out, spec, text, length);
+            plat::kernel::PutField(out, directive, text, length);
             break;
         }
         case 'd':
@@ -257,7 +257,7 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
             else
                 value = va_arg(arglist, int32_t);
             uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : value;
-            plat::kernel::PutNumber(out, spec, magnitude, value < 0, 10, false);
+            plat::kernel::PutNumber(out, directive, magnitude, value < 0, 10, false);
             break;
         }
         case 'u':
@@ -270,11 +270,11 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
                 value = static_cast<uint16_t>(va_arg(arglist, unsigned));
             else
                 value = va_arg(arglist, uint32_t);
-            plat::kernel::PutNumber(out, spec, value, false, type == 'u' ? 10 : 16, type == 'X');
+            plat::kernel::PutNumber(out, directive, value, false, type == 'u' ? 10 : 16, type == 'X');
             break;
         }
         case 'p': {
-            Spec pointer = spec;
+            Directive pointer = directive;
             pointer.precision = 2 * sizeof(void*);
             plat::kernel::PutNumber(
                 out, pointer, reinterpret_cast<uintptr_t>(va_arg(arglist, void*)), false, 16, true);
