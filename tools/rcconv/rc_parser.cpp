@@ -290,9 +290,9 @@ class Preprocessor {
     }
 
     void Include(const std::string& rest, const SourceLocation& where) {
-        const std::string spec = Trim(rest);
-        if (spec.size() >= 2 && spec.front() == '<' && spec.back() == '>') {
-            const std::string header = spec.substr(1, spec.size() - 2);
+        const std::string operand = Trim(rest);
+        if (operand.size() >= 2 && operand.front() == '<' && operand.back() == '>') {
+            const std::string header = operand.substr(1, operand.size() - 2);
             if (header == "windows.h" || header == "winresrc.h" || header == "winuser.h") {
                 win32Names_ = true;
                 return;
@@ -300,9 +300,9 @@ class Preprocessor {
             Fail(where, "cannot include <" + header +
                             ">: only <windows.h>, <winresrc.h> and <winuser.h> are known");
         }
-        if (spec.size() < 2 || spec.front() != '"' || spec.back() != '"')
+        if (operand.size() < 2 || operand.front() != '"' || operand.back() != '"')
             Fail(where, "#include needs \"file\" or <file>");
-        const std::string name = spec.substr(1, spec.size() - 2);
+        const std::string name = operand.substr(1, operand.size() - 2);
         const std::string found = FindFile(name, where.file, options_);
         if (found.empty()) Fail(where, "cannot find include file '" + name + "'");
         const std::string extension = std::filesystem::path(found).extension().string();
