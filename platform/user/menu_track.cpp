@@ -348,7 +348,11 @@ void HandleKey(UINT vk) {
     case VK_F10: track.done = true; return;
     case VK_UP: MoveSelection(-1); return;
     case VK_DOWN: MoveSelection(1); return;
-    case VK_RIGHT: OpenSubmenu(depth, true); return;
+    case VK_RIGHT:
+        // A submenu opened by the mouse has no bar yet: the arrow moves into it.
+        if (depth > 0 && track.levels[depth].selected < 0) MoveSelection(1);
+        else OpenSubmenu(depth, true);
+        return;
     case VK_RETURN: Activate(depth); return;
     default:
         if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) Mnemonic(static_cast<char>(vk));

@@ -5,25 +5,8 @@
 
 extern "C" {
 
-HICON WINAPI LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
-HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR) { return nullptr; }
-BOOL WINAPI DestroyIcon(HICON) { return FALSE; }
-BOOL WINAPI DrawIcon(HDC, int, int, HICON) { return FALSE; }
 
 
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) { return -1; }
-BOOL WINAPI EndDialog(HWND, INT_PTR) { return FALSE; }
-HWND WINAPI GetDlgItem(HWND, int) { return nullptr; }
-int WINAPI GetDlgCtrlID(HWND) { return 0; }
-BOOL WINAPI SetDlgItemTextA(HWND, int, LPCSTR) { return FALSE; }
-UINT WINAPI GetDlgItemTextA(HWND, int, LPSTR text, int size) {
-    if (text && size > 0) text[0] = 0;
-    return 0;
-}
-LRESULT WINAPI SendDlgItemMessageA(HWND, int, UINT, WPARAM, LPARAM) { return 0; }
-BOOL WINAPI IsDialogMessageA(HWND, LPMSG) { return FALSE; }
-BOOL WINAPI MapDialogRect(HWND, LPRECT) { return FALSE; }
-int WINAPI MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) { return 0; }
 
 BOOL WINAPI ChooseColorA(LPCHOOSECOLORA) { return FALSE; }
 DWORD WINAPI CommDlgExtendedError(void) { return CDERR_INITIALIZATION; }

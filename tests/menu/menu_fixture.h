@@ -1,0 +1,73 @@
+// menu_fixture.h: an owner window on a fresh headless desktop that records the commands,
+// timer ticks and paints it receives, for the menu and dialog tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <platform/headless.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct OwnerLog {
+    std::vector<WPARAM> commands;  // wParam of every WM_COMMAND
+    int timerTicks = 0;
+    int paints = 0;
+};
+
+inline OwnerLog* ownerLog = nullptr;
+
+inline LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND: ownerLog->commands.push_back(wParam); return 0;
+    case WM_TIMER: ++ownerLog->timerTicks; return 0;
+    case WM_PAINT: {
+        ++ownerLog->paints;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+class OwnerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::headless::Reset();
+        plat::headless::SetWallpaperColor(RGB(0, 128, 128));
+        ownerLog = &log;
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = OwnerProc;
+        wc.lpszClassName = "MenuTestOwner";
+        RegisterClassExA(&wc);
+        owner = CreateWindowExA(0, "MenuTestOwner", "Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300,
+                                200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(owner);
+        UpdateWindow(owner);
+    }
+    void TearDown() override {
+        if (IsWindow(owner)) DestroyWindow(owner);
+        ownerLog = nullptr;
+    }
+
+    // Pumps the owner's messages that are due now (the posted WM_COMMAND among them).
+    void Pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    OwnerLog log;
+    HWND owner = nullptr;
+};
+
+// Virtual times for scheduled input, a step apart so each arrives on its own.
+inline uint64_t At(int step) { return plat::headless::Now() + 50 * static_cast<uint64_t>(step); }
