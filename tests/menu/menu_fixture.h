@@ -71,3 +71,24 @@ class OwnerTest : public ::testing::Test {
 
 // Virtual times for scheduled input, a step apart so each arrives on its own.
 inline uint64_t At(int step) { return plat::headless::Now() + 50 * static_cast<uint64_t>(step); }
+
+// The popup windows of an open menu, topmost (deepest) first.
+inline std::vector<HWND> OpenMenuWindows() {
+    std::vector<HWND> found;
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            char name[64];
+            GetClassNameA(hwnd, name, sizeof name);
+            if (std::string(name) == "Vitrane2PopupMenu" && IsWindowVisible(hwnd))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+inline RECT WindowRectOf(HWND hwnd) {
+    RECT r{0, 0, 0, 0};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
