@@ -92,3 +92,29 @@ inline RECT WindowRectOf(HWND hwnd) {
     GetWindowRect(hwnd, &r);
     return r;
 }
+
+// The dialog windows on the screen (about box, message box, colour dialog), topmost first.
+inline std::vector<HWND> OpenDialogs() {
+    std::vector<HWND> found;
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            char name[64];
+            GetClassNameA(hwnd, name, sizeof name);
+            if (std::string(name) == "Vitrane2Dialog" && IsWindowVisible(hwnd))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The screen point of a client point of a window.
+inline POINT OnScreen(HWND hwnd, POINT client) {
+    ClientToScreen(hwnd, &client);
+    return client;
+}
+
+inline void Press(UINT vk, uint32_t modifiers = 0) {
+    plat::headless::Key(vk, true, modifiers);
+    plat::headless::Key(vk, false, modifiers);
+}
