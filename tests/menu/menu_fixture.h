@@ -6,6 +6,8 @@
 #include <platform/headless.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,12 @@ class OwnerTest : public ::testing::Test {
                                 200, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(owner);
         UpdateWindow(owner);
+        // A modal loop that never ends would otherwise run out of things to wait for, and the
+        // desktop would end the session with status 0: fail loudly instead.
+        plat::headless::Schedule(plat::headless::Now() + 600000, [] {
+            std::fprintf(stderr, "a menu or dialog was still open after 600 s of virtual time\n");
+            std::_Exit(1);
+        });
     }
     void TearDown() override {
         if (IsWindow(owner)) DestroyWindow(owner);
