@@ -26,17 +26,23 @@ enum : int {
     kLumBar,
     kPreview,
     kPreviewLabel,
-    kHueLabel, kHueEdit,
-    kSatLabel, kSatEdit,
-    kLumLabel, kLumEdit,
-    kRedLabel, kRedEdit,
-    kGreenLabel, kGreenEdit,
-    kBlueLabel, kBlueEdit,
+    kHueLabel,
+    kHueEdit,
+    kSatLabel,
+    kSatEdit,
+    kLumLabel,
+    kLumEdit,
+    kRedLabel,
+    kRedEdit,
+    kGreenLabel,
+    kGreenEdit,
+    kBlueLabel,
+    kBlueEdit,
     kAddButton,
 };
 
 constexpr int kHueMax = 239, kSatMax = 240, kLumMax = 240;
-constexpr int kCellW = 26, kCellH = 22;  // one swatch with its margin
+constexpr int kCellW = 26, kCellH = 22; // one swatch with its margin
 constexpr int kSpectrumW = 180, kSpectrumH = 160;
 
 const COLORREF kBasicColors[48] = {
@@ -59,8 +65,8 @@ struct ColorState {
     int hue = 160, sat = 0, lum = 0;
     int basicSelected = -1;
     int customSelected = 0;
-    COLORREF* custom = nullptr;  // the caller's 16 slots, written in place
-    COLORREF spareCustom[16];    // when the caller gave none
+    COLORREF* custom = nullptr; // the caller's 16 slots, written in place
+    COLORREF spareCustom[16];   // when the caller gave none
     HBITMAP spectrum = nullptr;
 };
 
@@ -76,7 +82,7 @@ void RgbToHsl(COLORREF color, int* h, int* s, int* l) {
     *l = ((maxc + minc) * kLumMax + 255) / (2 * 255);
     if (maxc == minc) {
         *s = 0;
-        *h = 160;  // no hue: the dialog shows 160, as Windows does
+        *h = 160; // no hue: the dialog shows 160, as Windows does
         return;
     }
     int sum = maxc + minc, diff = maxc - minc;
@@ -133,7 +139,8 @@ void Refresh(HWND dialog, int except = 0) {
     for (const auto& [id, value] : values) {
         if (id != except) SetNumber(dialog, id, value);
     }
-    for (int id : {kBasicGrid, kCustomGrid, kSpectrum, kLumBar, kPreview}) InvalidateControl(dialog, id);
+    for (int id : {kBasicGrid, kCustomGrid, kSpectrum, kLumBar, kPreview})
+        InvalidateControl(dialog, id);
 }
 
 void SetColor(HWND dialog, COLORREF color) {
@@ -216,11 +223,20 @@ bool KeyGrid(HWND dialog, DialogControl& c, UINT vk) {
     int index = std::max(SelectedSwatch(*st, grid), 0);
     int count = grid.rows * 8;
     switch (vk) {
-    case VK_LEFT: index = (index + count - 1) % count; break;
-    case VK_RIGHT: index = (index + 1) % count; break;
-    case VK_UP: index = (index + count - 8) % count; break;
-    case VK_DOWN: index = (index + 8) % count; break;
-    default: return false;
+    case VK_LEFT:
+        index = (index + count - 1) % count;
+        break;
+    case VK_RIGHT:
+        index = (index + 1) % count;
+        break;
+    case VK_UP:
+        index = (index + count - 8) % count;
+        break;
+    case VK_DOWN:
+        index = (index + 8) % count;
+        break;
+    default:
+        return false;
     }
     PickSwatch(dialog, grid, index);
     return true;
@@ -242,14 +258,13 @@ HBITMAP MakeSpectrum(HDC dc) {
         int sat = kSatMax - y * kSatMax / (kSpectrumH - 1);
         for (int x = 0; x < kSpectrumW; ++x) {
             COLORREF c = HslToRgb(x * kHueMax / (kSpectrumW - 1), sat, kLumMax / 2);
-            pixels[y * kSpectrumW + x] =
-                (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            pixels[y * kSpectrumW + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         }
     }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = kSpectrumW;
-    info.bmiHeader.biHeight = -kSpectrumH;  // top-down
+    info.bmiHeader.biHeight = -kSpectrumH; // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -273,8 +288,10 @@ void PaintSpectrum(HWND dialog, HDC dc, const DialogControl& c) {
     int x = inner.left + st->hue * (kSpectrumW - 1) / kHueMax;
     int y = inner.top + (kSatMax - st->sat) * (kSpectrumH - 1) / kSatMax;
     HBRUSH black = GetSysColorBrush(COLOR_WINDOWTEXT);
-    const RECT arms[] = {{x - 10, y - 1, x - 3, y + 2}, {x + 3, y - 1, x + 10, y + 2},
-                         {x - 1, y - 10, x + 2, y - 3}, {x - 1, y + 3, x + 2, y + 10}};
+    const RECT arms[] = {{x - 10, y - 1, x - 3, y + 2},
+                         {x + 3, y - 1, x + 10, y + 2},
+                         {x - 1, y - 10, x + 2, y - 3},
+                         {x - 1, y + 3, x + 2, y + 10}};
     for (RECT arm : arms) {
         RECT clipped;
         if (IntersectRect(&clipped, &arm, &inner)) FillRect(dc, &clipped, black);
@@ -288,7 +305,8 @@ void MouseSpectrum(HWND dialog, DialogControl& c, UINT message, POINT pt) {
     int x = std::clamp<int>(pt.x - inner.left, 0, kSpectrumW - 1);
     int y = std::clamp<int>(pt.y - inner.top, 0, kSpectrumH - 1);
     st->basicSelected = -1;
-    SetHsl(dialog, x * kHueMax / (kSpectrumW - 1), kSatMax - y * kSatMax / (kSpectrumH - 1), st->lum);
+    SetHsl(dialog, x * kHueMax / (kSpectrumW - 1), kSatMax - y * kSatMax / (kSpectrumH - 1),
+           st->lum);
 }
 
 const CustomControlOps kSpectrumOps{PaintSpectrum, MouseSpectrum, nullptr};
@@ -345,7 +363,8 @@ const CustomControlOps kPreviewOps{PaintPreview, nullptr, nullptr};
 
 // ---- Layout and procedure ----------------------------------------------------------------
 
-DialogControl Make(int id, ControlKind kind, RECT rect, const char* text = "", bool tabStop = false) {
+DialogControl Make(int id, ControlKind kind, RECT rect, const char* text = "",
+                   bool tabStop = false) {
     DialogControl c;
     c.id = id;
     c.kind = kind;
@@ -373,19 +392,23 @@ DialogControl MakeEdit(int id, RECT rect) {
 std::vector<DialogControl> Controls() {
     std::vector<DialogControl> c;
     c.push_back(Make(kBasicLabel, ControlKind::Text, {6, 6, 214, 20}, "&Basic colors:"));
-    c.push_back(MakeCustom(kBasicGrid, {6, 22, 6 + 8 * kCellW, 22 + 6 * kCellH}, &kGridOps, &kBasic, true));
+    c.push_back(
+        MakeCustom(kBasicGrid, {6, 22, 6 + 8 * kCellW, 22 + 6 * kCellH}, &kGridOps, &kBasic, true));
     c.push_back(Make(kCustomLabel, ControlKind::Text, {6, 160, 214, 174}, "&Custom colors:"));
-    c.push_back(MakeCustom(kCustomGrid, {6, 176, 6 + 8 * kCellW, 176 + 2 * kCellH}, &kGridOps, &kCustom, true));
+    c.push_back(MakeCustom(kCustomGrid, {6, 176, 6 + 8 * kCellW, 176 + 2 * kCellH}, &kGridOps,
+                           &kCustom, true));
     DialogControl define = Make(kDefineButton, ControlKind::Button, {6, 226, 214, 249},
                                 "&Define Custom Colors >>", true);
-    define.enabled = false;  // the dialog is always fully open
+    define.enabled = false; // the dialog is always fully open
     c.push_back(define);
     DialogControl ok = Make(IDOK, ControlKind::Button, {6, 257, 81, 280}, "OK", true);
     ok.defaultButton = true;
     c.push_back(ok);
     c.push_back(Make(IDCANCEL, ControlKind::Button, {87, 257, 162, 280}, "Cancel", true));
-    c.push_back(MakeCustom(kSpectrum, {226, 6, 226 + kSpectrumW + 4, 6 + kSpectrumH + 4}, &kSpectrumOps, nullptr, false));
-    c.push_back(MakeCustom(kLumBar, {418, 6, 442, 6 + kSpectrumH + 4}, &kLumBarOps, nullptr, false));
+    c.push_back(MakeCustom(kSpectrum, {226, 6, 226 + kSpectrumW + 4, 6 + kSpectrumH + 4},
+                           &kSpectrumOps, nullptr, false));
+    c.push_back(
+        MakeCustom(kLumBar, {418, 6, 442, 6 + kSpectrumH + 4}, &kLumBarOps, nullptr, false));
     c.push_back(MakeCustom(kPreview, {226, 178, 290, 214}, &kPreviewOps, nullptr, false));
     c.push_back(Make(kPreviewLabel, ControlKind::Text, {226, 216, 296, 230}, "Color|S&olid"));
     const struct {
@@ -393,15 +416,16 @@ std::vector<DialogControl> Controls() {
         const char* text;
         int x, y;
     } fields[] = {
-        {kHueLabel, kHueEdit, "Hu&e:", 296, 178},    {kSatLabel, kSatEdit, "&Sat:", 296, 200},
-        {kLumLabel, kLumEdit, "&Lum:", 296, 222},    {kRedLabel, kRedEdit, "&Red:", 370, 178},
+        {kHueLabel, kHueEdit, "Hu&e:", 296, 178},       {kSatLabel, kSatEdit, "&Sat:", 296, 200},
+        {kLumLabel, kLumEdit, "&Lum:", 296, 222},       {kRedLabel, kRedEdit, "&Red:", 370, 178},
         {kGreenLabel, kGreenEdit, "&Green:", 370, 200}, {kBlueLabel, kBlueEdit, "Bl&ue:", 370, 222},
     };
     for (const auto& f : fields) {
         c.push_back(Make(f.label, ControlKind::Text, {f.x, f.y + 3, f.x + 40, f.y + 17}, f.text));
         c.push_back(MakeEdit(f.edit, {f.x + 40, f.y, f.x + 72, f.y + 20}));
     }
-    c.push_back(Make(kAddButton, ControlKind::Button, {226, 257, 442, 280}, "&Add to Custom Colors", true));
+    c.push_back(
+        Make(kAddButton, ControlKind::Button, {226, 257, 442, 280}, "&Add to Custom Colors", true));
     return c;
 }
 
@@ -411,7 +435,7 @@ int FieldValue(HWND dialog, int id, int maximum) {
     int value = c->text.empty() ? 0 : std::atoi(c->text.c_str());
     if (value > maximum) {
         value = maximum;
-        SetNumber(dialog, id, value);  // a value above the range is shown as its maximum
+        SetNumber(dialog, id, value); // a value above the range is shown as its maximum
     }
     return value;
 }
@@ -429,15 +453,19 @@ INT_PTR CALLBACK ColorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         }
         SetColor(dialog, st->color);
         FocusControl(dialog, IDOK);
-        return FALSE;  // the focus is set
+        return FALSE; // the focus is set
     }
     case WM_COMMAND: {
         ColorState* st = StateOf(dialog);
         int id = LOWORD(wParam);
         int code = HIWORD(wParam);
         switch (id) {
-        case IDOK: EndDialog(dialog, IDOK); return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case IDOK:
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
         case kAddButton:
             st->custom[st->customSelected] = st->color;
             st->customSelected = (st->customSelected + 1) % 16;
@@ -458,20 +486,23 @@ INT_PTR CALLBACK ColorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         case kLumEdit:
             if (code != EN_CHANGE) return FALSE;
             st->basicSelected = -1;
-            SetHsl(dialog, FieldValue(dialog, kHueEdit, kHueMax), FieldValue(dialog, kSatEdit, kSatMax),
-                   FieldValue(dialog, kLumEdit, kLumMax), id);
+            SetHsl(dialog, FieldValue(dialog, kHueEdit, kHueMax),
+                   FieldValue(dialog, kSatEdit, kSatMax), FieldValue(dialog, kLumEdit, kLumMax),
+                   id);
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
         }
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
 DWORD lastError = 0;
 
-}  // namespace
-}  // namespace plat::user
+} // namespace
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -530,6 +561,8 @@ BOOL WINAPI ChooseColorA(LPCHOOSECOLORA choose) {
     return TRUE;
 }
 
-DWORD WINAPI CommDlgExtendedError(void) { return lastError; }
+DWORD WINAPI CommDlgExtendedError(void) {
+    return lastError;
+}
 
-}  // extern "C"
+} // extern "C"

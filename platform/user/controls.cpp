@@ -7,39 +7,16 @@ namespace plat::user {
 namespace {
 
 const char* const kCheckRows[] = {
-    "......#",
-    ".....##",
-    "#...###",
-    "##.###.",
-    "#####..",
-    ".###...",
-    "..#....",
+    "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
 };
 const char* const kBulletRows[] = {
-    ".####.",
-    "######",
-    "######",
-    "######",
-    "######",
-    ".####.",
+    ".####.", "######", "######", "######", "######", ".####.",
 };
 const char* const kArrowRows[] = {
-    "#...",
-    "##..",
-    "###.",
-    "####",
-    "###.",
-    "##..",
-    "#...",
+    "#...", "##..", "###.", "####", "###.", "##..", "#...",
 };
 const char* const kCloseRows[] = {
-    "##....##",
-    ".##..##.",
-    "..####..",
-    "...##...",
-    "..####..",
-    ".##..##.",
-    "##....##",
+    "##....##", ".##..##.", "..####..", "...##...", "..####..", ".##..##.", "##....##",
 };
 
 HFONT CreateMetricsFont(bool menu) {
@@ -49,15 +26,19 @@ HFONT CreateMetricsFont(bool menu) {
     return CreateFontIndirectA(menu ? &metrics.lfMenuFont : &metrics.lfMessageFont);
 }
 
-}  // namespace
+} // namespace
 
 const Glyph kCheckGlyph{7, 7, kCheckRows};
 const Glyph kBulletGlyph{6, 6, kBulletRows};
 const Glyph kArrowGlyph{4, 7, kArrowRows};
 const Glyph kCloseGlyph{8, 7, kCloseRows};
 
-HFONT CreateMenuFont() { return CreateMetricsFont(true); }
-HFONT CreateMessageFont() { return CreateMetricsFont(false); }
+HFONT CreateMenuFont() {
+    return CreateMetricsFont(true);
+}
+HFONT CreateMessageFont() {
+    return CreateMetricsFont(false);
+}
 
 void DrawGlyph(HDC dc, const Glyph& glyph, int x, int y, COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);
@@ -107,8 +88,7 @@ void DrawFocusDots(HDC dc, const RECT& r) {
     }
 }
 
-void DrawPushButton(HDC dc, RECT r, const char* text, ButtonLook look, bool focused,
-                    bool enabled) {
+void DrawPushButton(HDC dc, RECT r, const char* text, ButtonLook look, bool focused, bool enabled) {
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     bool isDefault = look == ButtonLook::Default || look == ButtonLook::PressedDefault;
     bool pressed = look == ButtonLook::Pressed || look == ButtonLook::PressedDefault;
@@ -144,4 +124,4 @@ void DrawPushButton(HDC dc, RECT r, const char* text, ButtonLook look, bool focu
     }
 }
 
-}  // namespace plat::user
+} // namespace plat::user

@@ -23,10 +23,10 @@ struct Glyph {
     int height;
     const char* const* rows;
 };
-extern const Glyph kCheckGlyph;   // 7 × 7 check mark
-extern const Glyph kBulletGlyph;  // 6 × 6 radio bullet
-extern const Glyph kArrowGlyph;   // 4 × 7 submenu arrow
-extern const Glyph kCloseGlyph;   // 8 × 7 caption close cross
+extern const Glyph kCheckGlyph;  // 7 × 7 check mark
+extern const Glyph kBulletGlyph; // 6 × 6 radio bullet
+extern const Glyph kArrowGlyph;  // 4 × 7 submenu arrow
+extern const Glyph kCloseGlyph;  // 8 × 7 caption close cross
 void DrawGlyph(HDC dc, const Glyph& glyph, int x, int y, COLORREF color);
 // The grayed look of the classic desktop: a highlight copy one pixel down and right, the
 // shadow colour on top.
@@ -58,19 +58,19 @@ struct DialogControl {
     int id = -1;
     ControlKind kind = ControlKind::Text;
     DWORD style = 0;
-    RECT rect{0, 0, 0, 0};  // client coordinates of the dialog
-    std::string text;       // code page 932, '&' mnemonics
+    RECT rect{0, 0, 0, 0}; // client coordinates of the dialog
+    std::string text;      // code page 932, '&' mnemonics
     HICON icon = nullptr;
     bool enabled = true;
     bool tabStop = false;
-    bool defaultButton = false;  // BS_DEFPUSHBUTTON in the template
+    bool defaultButton = false; // BS_DEFPUSHBUTTON in the template
     const CustomControlOps* ops = nullptr;
-    void* data = nullptr;        // for custom controls
-    int maxLength = 0;           // edits: characters kept (0: no limit)
+    void* data = nullptr; // for custom controls
+    int maxLength = 0;    // edits: characters kept (0: no limit)
 
     // State while the dialog runs.
-    bool pressed = false;    // a button held down by the mouse or the space bar
-    bool selectAll = false;  // an edit whose whole text the next key replaces
+    bool pressed = false;   // a button held down by the mouse or the space bar
+    bool selectAll = false; // an edit whose whole text the next key replaces
 };
 
-}  // namespace plat::user
+} // namespace plat::user

@@ -21,7 +21,7 @@ namespace plat::user {
 namespace {
 
 constexpr char kDialogClass[] = "Vitrane2Dialog";
-constexpr int kDialogExtra = 3 * sizeof(LONG_PTR);  // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER
+constexpr int kDialogExtra = 3 * sizeof(LONG_PTR); // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER
 
 struct Dialog {
     HWND hwnd = nullptr;
@@ -57,7 +57,9 @@ int IndexOf(const Dialog& d, int id) {
     return -1;
 }
 
-bool Focusable(const DialogControl& c) { return c.tabStop && c.enabled; }
+bool Focusable(const DialogControl& c) {
+    return c.tabStop && c.enabled;
+}
 
 // ---- Caption close button --------------------------------------------------------------
 
@@ -67,10 +69,10 @@ RECT CloseBox(HWND hwnd) {
         return RECT{0, 0, 0, 0};
     int frame = FrameWidth(window->style, window->exStyle);
     int width = window->rect.right - window->rect.left;
-    int size = GetSystemMetrics(SM_CYCAPTION) - 5;  // 14 × 14 beside a 19-pixel caption
+    int size = GetSystemMetrics(SM_CYCAPTION) - 5; // 14 × 14 beside a 19-pixel caption
     int top = frame + 2;
     int right = width - frame - 2;
-    return RECT{right - size - 2, top, right, top + size};  // window coordinates
+    return RECT{right - size - 2, top, right, top + size}; // window coordinates
 }
 
 void PaintCloseBox(HWND hwnd, bool pressed) {
@@ -101,7 +103,8 @@ bool ShowsDefault(const Dialog& d, size_t index) {
     const DialogControl& c = d.controls[index];
     if (c.kind != ControlKind::Button) return false;
     // A focused push button takes the default look; otherwise the template's default has it.
-    bool focusOnButton = d.focus >= 0 && d.controls[static_cast<size_t>(d.focus)].kind == ControlKind::Button;
+    bool focusOnButton =
+        d.focus >= 0 && d.controls[static_cast<size_t>(d.focus)].kind == ControlKind::Button;
     if (focusOnButton) return static_cast<int>(index) == d.focus;
     return c.defaultButton;
 }
@@ -114,8 +117,10 @@ void PaintControl(const Dialog& d, size_t index, HDC dc) {
         RECT r = c.rect;
         UINT format = DT_WORDBREAK | DT_EXPANDTABS;
         DWORD type = c.style & SS_TYPEMASK;
-        if (type == SS_CENTER) format |= DT_CENTER;
-        else if (type == SS_RIGHT) format |= DT_RIGHT;
+        if (type == SS_CENTER)
+            format |= DT_CENTER;
+        else if (type == SS_RIGHT)
+            format |= DT_RIGHT;
         if (c.style & SS_NOPREFIX) format |= DT_NOPREFIX;
         SetBkMode(dc, TRANSPARENT);
         if (c.enabled) {
@@ -175,7 +180,7 @@ void PaintDialog(Dialog& d, HDC dc) {
     HGDIOBJ oldFont = SelectObject(dc, d.font);
     for (size_t i = 0; i < d.controls.size(); ++i) {
         PaintControl(d, i, dc);
-        SelectObject(dc, d.font);  // custom painters may select their own
+        SelectObject(dc, d.font); // custom painters may select their own
     }
     SelectObject(dc, oldFont);
 }
@@ -272,8 +277,10 @@ void MouseMoveOrUp(HWND hwnd, UINT message, POINT pt) {
 void EditChar(Dialog& d, DialogControl& c, char ch) {
     std::string before = c.text;
     if (ch == '\b') {
-        if (c.selectAll) c.text.clear();
-        else if (!c.text.empty()) c.text.pop_back();
+        if (c.selectAll)
+            c.text.clear();
+        else if (!c.text.empty())
+            c.text.pop_back();
     } else {
         if ((c.style & ES_NUMBER) && (ch < '0' || ch > '9')) {
             MessageBeep(0);
@@ -330,7 +337,9 @@ bool DialogKey(HWND hwnd, const MSG& msg) {
             focused->ops->key(hwnd, *focused, vk))
             return true;
         switch (vk) {
-        case VK_TAB: MoveFocus(*d, (GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1); return true;
+        case VK_TAB:
+            MoveFocus(*d, (GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1);
+            return true;
         case VK_RETURN: {
             if (focused && focused->kind == ControlKind::Button) {
                 Click(hwnd, focused->id);
@@ -343,7 +352,9 @@ bool DialogKey(HWND hwnd, const MSG& msg) {
             ClickIfEnabled(hwnd, id);
             return true;
         }
-        case VK_ESCAPE: Click(hwnd, IDCANCEL); return true;
+        case VK_ESCAPE:
+            Click(hwnd, IDCANCEL);
+            return true;
         case VK_SPACE:
             if (focused && focused->kind == ControlKind::Button && !focused->pressed) {
                 focused->pressed = true;
@@ -356,7 +367,8 @@ bool DialogKey(HWND hwnd, const MSG& msg) {
                 return true;
             }
             return false;
-        default: return false;  // TranslateMessage makes the character
+        default:
+            return false; // TranslateMessage makes the character
         }
     case WM_KEYUP:
         if (vk == VK_SPACE && focused && focused->kind == ControlKind::Button && focused->pressed) {
@@ -376,8 +388,10 @@ bool DialogKey(HWND hwnd, const MSG& msg) {
         Mnemonic(*d, ch);
         return true;
     }
-    case WM_SYSCHAR: return Mnemonic(*d, static_cast<char>(vk));
-    default: return false;
+    case WM_SYSCHAR:
+        return Mnemonic(*d, static_cast<char>(vk));
+    default:
+        return false;
     }
 }
 
@@ -431,16 +445,19 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             PaintCloseBox(hwnd, false);
         }
         if (message == WM_MOUSEMOVE)
-            MouseMoveOrUp(hwnd, message, POINT{static_cast<SHORT>(LOWORD(lParam)),
-                                               static_cast<SHORT>(HIWORD(lParam))});
+            MouseMoveOrUp(
+                hwnd, message,
+                POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        MouseDown(hwnd, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+        MouseDown(hwnd,
+                  POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
         return 0;
     case WM_LBUTTONUP:
-        MouseMoveOrUp(hwnd, message,
-                      POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+        MouseMoveOrUp(
+            hwnd, message,
+            POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
         return 0;
     case WM_CAPTURECHANGED:
         if (Dialog* d = FindDialog(hwnd); d && d->mouseControl >= 0) {
@@ -449,9 +466,13 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             Repaint(hwnd);
         }
         return 0;
-    case WM_CLOSE: Click(hwnd, IDCANCEL); return 0;  // a dialog is ended by its procedure
-    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
-    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_CLOSE:
+        Click(hwnd, IDCANCEL);
+        return 0; // a dialog is ended by its procedure
+    case WM_MOUSEACTIVATE:
+        return MA_ACTIVATE;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
@@ -530,13 +551,13 @@ DialogLayout LayoutFromTemplate(const DialogTemplate& t, HWND owner, HINSTANCE i
         } else {
             c.kind = ControlKind::Text;
         }
-        if (!(ct.style & WS_VISIBLE)) continue;  // hidden controls are not shown
+        if (!(ct.style & WS_VISIBLE)) continue; // hidden controls are not shown
         layout.controls.push_back(std::move(c));
     }
     return layout;
 }
 
-}  // namespace
+} // namespace
 
 SIZE DialogBaseUnits(HFONT font) {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -556,11 +577,10 @@ SIZE DialogBaseUnits(HFONT font) {
 
 INT_PTR RunDialog(DialogLayout layout, HWND owner, DLGPROC proc, LPARAM param) {
     EnsureClass();
-    HWND hwnd = CreateWindowExA(layout.exStyle, kDialogClass, layout.caption.c_str(),
-                                layout.style & ~WS_VISIBLE, layout.rect.left, layout.rect.top,
-                                layout.rect.right - layout.rect.left,
-                                layout.rect.bottom - layout.rect.top, owner, nullptr, nullptr,
-                                nullptr);
+    HWND hwnd = CreateWindowExA(
+        layout.exStyle, kDialogClass, layout.caption.c_str(), layout.style & ~WS_VISIBLE,
+        layout.rect.left, layout.rect.top, layout.rect.right - layout.rect.left,
+        layout.rect.bottom - layout.rect.top, owner, nullptr, nullptr, nullptr);
     if (!hwnd) {
         DeleteObject(layout.font);
         return -1;
@@ -588,7 +608,7 @@ INT_PTR RunDialog(DialogLayout layout, HWND owner, DLGPROC proc, LPARAM param) {
         if (!d || d->ended || !IsWindow(hwnd)) break;
         BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
+            PostQuitMessage(static_cast<int>(msg.wParam)); // for the outer loop
             break;
         }
         if (got < 0) break;
@@ -637,7 +657,7 @@ void FocusControl(HWND dialog, int id) {
     }
 }
 
-}  // namespace plat::user
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -648,7 +668,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
                                DLGPROC dialogProc, LPARAM initParam) {
     const DialogTemplate* t = FindDialogTemplate(templateName);
     if (!t) return -1;
-    if (owner && !IsWindow(owner)) return 0;  // as documented for a bad owner
+    if (owner && !IsWindow(owner)) return 0; // as documented for a bad owner
     return RunDialog(LayoutFromTemplate(*t, owner, instance), owner, dialogProc, initParam);
 }
 
@@ -660,8 +680,12 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
     return TRUE;
 }
 
-HWND WINAPI GetDlgItem(HWND, int) { return nullptr; }  // FIXME: controls have no handles
-int WINAPI GetDlgCtrlID(HWND) { return 0; }
+HWND WINAPI GetDlgItem(HWND, int) {
+    return nullptr;
+} // FIXME: controls have no handles
+int WINAPI GetDlgCtrlID(HWND) {
+    return 0;
+}
 
 BOOL WINAPI SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
     DialogControl* c = FindDialogControl(dialog, id);
@@ -681,7 +705,9 @@ UINT WINAPI GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size) {
     return static_cast<UINT>(n);
 }
 
-LRESULT WINAPI SendDlgItemMessageA(HWND, int, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT WINAPI SendDlgItemMessageA(HWND, int, UINT, WPARAM, LPARAM) {
+    return 0;
+}
 
 BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
     if (!msg || !FindDialog(dialog)) return FALSE;
@@ -699,4 +725,4 @@ BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect) {
     return TRUE;
 }
 
-}  // extern "C"
+} // extern "C"

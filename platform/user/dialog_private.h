@@ -14,9 +14,9 @@ namespace plat::user {
 struct DialogLayout {
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect{0, 0, 0, 0};  // whole window, screen coordinates
-    std::string caption;    // code page 932
-    HFONT font = nullptr;   // handed over: the dialog deletes it
+    RECT rect{0, 0, 0, 0}; // whole window, screen coordinates
+    std::string caption;   // code page 932
+    HFONT font = nullptr;  // handed over: the dialog deletes it
     std::vector<DialogControl> controls;
 };
 
@@ -37,4 +37,4 @@ void FocusControl(HWND dialog, int id);
 // height of the font, as Windows measures dialog base units.
 SIZE DialogBaseUnits(HFONT font);
 
-}  // namespace plat::user
+} // namespace plat::user

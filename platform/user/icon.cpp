@@ -15,8 +15,8 @@ namespace plat::user {
 namespace {
 
 struct Icon {
-    const IconTemplate* resource = nullptr;  // from the tables, or
-    std::vector<uint32_t> pixels;            // a system icon of kSystemSize pixels
+    const IconTemplate* resource = nullptr; // from the tables, or
+    std::vector<uint32_t> pixels;           // a system icon of kSystemSize pixels
 };
 
 constexpr int kSystemSize = 32;
@@ -25,7 +25,7 @@ constexpr WORD kSystemIcons[] = {32512, 32513, 32514, 32515, 32516};
 constexpr WORD kSystemCursors[] = {32512, 32513, 32514, 32515, 32516, 32640, 32641, 32642,
                                    32643, 32644, 32645, 32646, 32648, 32649, 32650, 32651};
 
-std::vector<std::unique_ptr<Icon>> icons;  // handle = kFirstHandle + 4 × index
+std::vector<std::unique_ptr<Icon>> icons; // handle = kFirstHandle + 4 × index
 std::vector<std::pair<const IconTemplate*, HICON>> loaded;
 HICON systemIcons[std::size(kSystemIcons)];
 
@@ -42,7 +42,9 @@ Icon* Find(HICON handle) {
 }
 
 constexpr uint32_t kClear = 0x00000000;
-constexpr uint32_t Opaque(uint32_t rgb) { return 0xFF000000 | rgb; }
+constexpr uint32_t Opaque(uint32_t rgb) {
+    return 0xFF000000 | rgb;
+}
 
 // The system icons, drawn on a 32 × 32 grid.
 std::vector<uint32_t> DrawSystemIcon(WORD id) {
@@ -59,7 +61,7 @@ std::vector<uint32_t> DrawSystemIcon(WORD id) {
             }
     };
     switch (id) {
-    case 32515: {  // warning: a yellow triangle with an exclamation mark
+    case 32515: { // warning: a yellow triangle with an exclamation mark
         for (int y = 2; y < 30; ++y) {
             int half = (y - 2) / 2 + 1;
             for (int x = 16 - half; x < 16 + half; ++x) {
@@ -71,7 +73,7 @@ std::vector<uint32_t> DrawSystemIcon(WORD id) {
         for (int y = 24; y < 27; ++y) put(15, y, Opaque(0)), put(16, y, Opaque(0));
         break;
     }
-    case 32513:  // error: a red disc with a white cross
+    case 32513: // error: a red disc with a white cross
         disc(0xFF0000);
         for (int i = 9; i < 23; ++i) {
             for (int w = 0; w < 2; ++w) {
@@ -80,7 +82,7 @@ std::vector<uint32_t> DrawSystemIcon(WORD id) {
             }
         }
         break;
-    case 32514:  // question and information: a white disc with a blue mark
+    case 32514: // question and information: a white disc with a blue mark
     case 32516:
         disc(0xFFFFFF);
         for (int y = 13; y < 25; ++y)
@@ -88,7 +90,7 @@ std::vector<uint32_t> DrawSystemIcon(WORD id) {
         for (int y = 7; y < 11; ++y)
             for (int x = 14; x < 18; ++x) put(x, y, Opaque(id == 32516 ? 0x0000FF : 0xFFFFFF));
         break;
-    default:  // application: a white window with a blue title bar
+    default: // application: a white window with a blue title bar
         for (int y = 4; y < 28; ++y)
             for (int x = 2; x < 30; ++x) {
                 bool edge = x == 2 || x == 29 || y == 4 || y == 27;
@@ -113,7 +115,7 @@ HICON SystemIcon(WORD id) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const uint32_t* IconPixels(HICON handle, int size, int* actualSize) {
     Icon* icon = Find(handle);
@@ -128,7 +130,7 @@ const uint32_t* IconPixels(HICON handle, int size, int* actualSize) {
     return image->argb;
 }
 
-}  // namespace plat::user
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -154,7 +156,7 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    if (instance || !IS_INTRESOURCE(name)) return nullptr;  // the program has no cursors
+    if (instance || !IS_INTRESOURCE(name)) return nullptr; // the program has no cursors
     WORD id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
     for (WORD known : kSystemCursors) {
         if (known == id) return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x38000 + id));
@@ -162,7 +164,9 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
 }
 
-BOOL WINAPI DestroyIcon(HICON icon) { return Find(icon) ? TRUE : FALSE; }
+BOOL WINAPI DestroyIcon(HICON icon) {
+    return Find(icon) ? TRUE : FALSE;
+}
 
 BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) {
     int size = 0;
@@ -189,4 +193,4 @@ BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) {
     return TRUE;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -11,4 +11,4 @@ namespace plat::user {
 // 255), or null for a handle that is not an icon. `actualSize` gets the image's size.
 const uint32_t* IconPixels(HICON icon, int size, int* actualSize);
 
-}  // namespace plat::user
+} // namespace plat::user

@@ -76,7 +76,7 @@ bool SearchByCommand(Menu* menu, UINT id, MenuItemRef* out, int depth) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 Menu* FindMenu(HMENU handle) {
     if (!handle) return nullptr;
@@ -99,13 +99,13 @@ char MnemonicOf(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
-            ++i;  // the trail byte of a double-byte character
+            ++i; // the trail byte of a double-byte character
             continue;
         }
         if (c != '&' || i + 1 >= text.size()) continue;
         auto next = static_cast<unsigned char>(text[i + 1]);
         if (next == '&') {
-            ++i;  // "&&" is a plain ampersand
+            ++i; // "&&" is a plain ampersand
             continue;
         }
         if (next >= 'a' && next <= 'z') return static_cast<char>(next - 'a' + 'A');
@@ -116,7 +116,7 @@ char MnemonicOf(const std::string& text) {
     return 0;
 }
 
-}  // namespace plat::user
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -129,7 +129,9 @@ HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR name) {
     return BuildFromTemplate(menu->items, menu->itemCount, 0);
 }
 
-HMENU WINAPI CreatePopupMenu(void) { return NewMenu()->handle; }
+HMENU WINAPI CreatePopupMenu(void) {
+    return NewMenu()->handle;
+}
 
 BOOL WINAPI AppendMenuA(HMENU handle, UINT flags, UINT_PTR id, LPCSTR text) {
     Menu* menu = FindMenu(handle);
@@ -172,15 +174,19 @@ BOOL WINAPI DestroyMenu(HMENU handle) {
     return TRUE;
 }
 
-BOOL WINAPI IsMenu(HMENU handle) { return FindMenu(handle) ? TRUE : FALSE; }
+BOOL WINAPI IsMenu(HMENU handle) {
+    return FindMenu(handle) ? TRUE : FALSE;
+}
 
 DWORD WINAPI CheckMenuItem(HMENU handle, UINT item, UINT check) {
     MenuItemRef ref;
     if (!LocateMenuItem(handle, item, check, &ref)) return static_cast<DWORD>(-1);
     MenuItem* target = ref.item();
     DWORD previous = target->flags & MF_CHECKED;
-    if (check & MF_CHECKED) target->flags |= MF_CHECKED;
-    else target->flags &= ~MF_CHECKED;
+    if (check & MF_CHECKED)
+        target->flags |= MF_CHECKED;
+    else
+        target->flags &= ~MF_CHECKED;
     return previous;
 }
 
@@ -198,8 +204,10 @@ BOOL WINAPI CheckMenuRadioItem(HMENU handle, UINT first, UINT last, UINT check, 
     for (int i = from; i <= to; ++i) {
         MenuItem& item = firstRef.menu->items[static_cast<size_t>(i)];
         if (item.flags & (MF_SEPARATOR | MF_POPUP)) continue;
-        if (i == checkRef.index) item.flags |= MF_CHECKED | MFT_RADIOCHECK;
-        else item.flags &= ~(MF_CHECKED | MFT_RADIOCHECK);
+        if (i == checkRef.index)
+            item.flags |= MF_CHECKED | MFT_RADIOCHECK;
+        else
+            item.flags &= ~(MF_CHECKED | MFT_RADIOCHECK);
     }
     return TRUE;
 }
@@ -209,7 +217,8 @@ BOOL WINAPI EnableMenuItem(HMENU handle, UINT item, UINT enable) {
     if (!LocateMenuItem(handle, item, enable, &ref)) return -1;
     MenuItem* target = ref.item();
     UINT previous = target->flags & (MF_GRAYED | MF_DISABLED);
-    target->flags = (target->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    target->flags =
+        (target->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
     return static_cast<BOOL>(previous);
 }
 
@@ -251,4 +260,4 @@ int WINAPI GetMenuStringA(HMENU handle, UINT item, LPSTR text, int size, UINT fl
     return n;
 }
 
-}  // extern "C"
+} // extern "C"

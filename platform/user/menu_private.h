@@ -11,10 +11,10 @@
 namespace plat::user {
 
 struct MenuItem {
-    UINT flags = 0;  // MF_* type and state bits: MF_POPUP, MF_SEPARATOR, MFT_RADIOCHECK,
-                     // MF_CHECKED, MF_GRAYED, MF_DISABLED
-    UINT id = 0;     // command id; 0 for popups and separators
-    std::string text;  // code page 932, with its '&' mnemonic
+    UINT flags = 0;   // MF_* type and state bits: MF_POPUP, MF_SEPARATOR, MFT_RADIOCHECK,
+                      // MF_CHECKED, MF_GRAYED, MF_DISABLED
+    UINT id = 0;      // command id; 0 for popups and separators
+    std::string text; // code page 932, with its '&' mnemonic
     HMENU submenu = nullptr;
 };
 
@@ -42,4 +42,4 @@ char MnemonicOf(const std::string& text);
 // True while TrackPopupMenu runs.
 bool MenuIsTracking();
 
-}  // namespace plat::user
+} // namespace plat::user

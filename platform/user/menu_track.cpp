@@ -14,18 +14,18 @@ namespace plat::user {
 namespace {
 
 constexpr char kPopupClass[] = "Vitrane2PopupMenu";
-constexpr int kBorder = 3;         // raised edge (2) and one pixel of menu colour
-constexpr int kCheckColumn = 18;   // from the border to the text
-constexpr int kArrowColumn = 18;   // right of the text: submenu arrows
+constexpr int kBorder = 3;       // raised edge (2) and one pixel of menu colour
+constexpr int kCheckColumn = 18; // from the border to the text
+constexpr int kArrowColumn = 18; // right of the text: submenu arrows
 constexpr int kSeparatorHeight = 9;
-constexpr int kTabGap = 12;        // between an item's text and its shortcut text
+constexpr int kTabGap = 12; // between an item's text and its shortcut text
 
 struct Level {
     HMENU menu = nullptr;
     HWND window = nullptr;
     int selected = -1;
-    std::vector<RECT> items;  // window coordinates
-    RECT rect{0, 0, 0, 0};    // screen
+    std::vector<RECT> items; // window coordinates
+    RECT rect{0, 0, 0, 0};   // screen
 };
 
 struct Tracking {
@@ -44,7 +44,9 @@ void Notify(UINT message, WPARAM wParam, LPARAM lParam) {
     if (Window* owner = FindWindowRecord(track.owner)) Send(owner, message, wParam, lParam);
 }
 
-std::string LeftPart(const std::string& text) { return text.substr(0, text.find('\t')); }
+std::string LeftPart(const std::string& text) {
+    return text.substr(0, text.find('\t'));
+}
 std::string RightPart(const std::string& text) {
     size_t tab = text.find('\t');
     return tab == std::string::npos ? std::string() : text.substr(tab + 1);
@@ -81,8 +83,12 @@ SIZE Measure(Menu* menu, std::vector<RECT>& items) {
     return SIZE{width, y + kBorder};
 }
 
-bool Selectable(const MenuItem& item) { return !(item.flags & MF_SEPARATOR); }
-bool Grayed(const MenuItem& item) { return (item.flags & (MF_GRAYED | MF_DISABLED)) != 0; }
+bool Selectable(const MenuItem& item) {
+    return !(item.flags & MF_SEPARATOR);
+}
+bool Grayed(const MenuItem& item) {
+    return (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+}
 
 void PaintItem(HDC dc, const MenuItem& item, const RECT& r, bool selected) {
     if (item.flags & MF_SEPARATOR) {
@@ -110,14 +116,18 @@ void PaintItem(HDC dc, const MenuItem& item, const RECT& r, bool selected) {
         const Glyph& glyph = (item.flags & MFT_RADIOCHECK) ? kBulletGlyph : kCheckGlyph;
         int gx = r.left + (kCheckColumn - glyph.width) / 2;
         int gy = midY - glyph.height / 2;
-        if (embossed) DrawGlyphEmbossed(dc, glyph, gx, gy);
-        else DrawGlyph(dc, glyph, gx, gy, color);
+        if (embossed)
+            DrawGlyphEmbossed(dc, glyph, gx, gy);
+        else
+            DrawGlyph(dc, glyph, gx, gy, color);
     }
     if (item.flags & MF_POPUP) {
         int gx = r.right - kArrowColumn / 2 - kArrowGlyph.width / 2;
         int gy = midY - kArrowGlyph.height / 2;
-        if (embossed) DrawGlyphEmbossed(dc, kArrowGlyph, gx, gy);
-        else DrawGlyph(dc, kArrowGlyph, gx, gy, color);
+        if (embossed)
+            DrawGlyphEmbossed(dc, kArrowGlyph, gx, gy);
+        else
+            DrawGlyph(dc, kArrowGlyph, gx, gy, color);
     }
 
     HGDIOBJ oldFont = SelectObject(dc, track.font);
@@ -127,7 +137,8 @@ void PaintItem(HDC dc, const MenuItem& item, const RECT& r, bool selected) {
     std::string left = LeftPart(item.text), right = RightPart(item.text);
     if (embossed) {
         DrawTextEmbossed(dc, left.c_str(), text, format);
-        if (!right.empty()) DrawTextEmbossed(dc, right.c_str(), text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+        if (!right.empty())
+            DrawTextEmbossed(dc, right.c_str(), text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     } else {
         SetTextColor(dc, color);
         DrawTextA(dc, left.c_str(), static_cast<int>(left.size()), &text, format);
@@ -165,18 +176,22 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_NCHITTEST: return HTCLIENT;
-    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND:
+        return 1; // WM_PAINT covers every pixel
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
 void EnsureClass() {
     static bool registered = false;
     if (registered) return;
-    registered = RegisterInternalClass(kPopupClass, PopupProc, CS_SAVEBITS, nullptr,
-                                       NativeKind::Popup) != 0;
+    registered =
+        RegisterInternalClass(kPopupClass, PopupProc, CS_SAVEBITS, nullptr, NativeKind::Popup) != 0;
 }
 
 void Redraw(Level& level) {
@@ -227,10 +242,14 @@ bool OpenLevel(HMENU handle, POINT at, int flipX, int flipY, bool first) {
     level.menu = handle;
     SIZE size = Measure(menu, level.items);
     if (first) {
-        if (track.flags & TPM_RIGHTALIGN) at.x -= size.cx;
-        else if (track.flags & TPM_CENTERALIGN) at.x -= size.cx / 2;
-        if (track.flags & TPM_BOTTOMALIGN) at.y -= size.cy;
-        else if (track.flags & TPM_VCENTERALIGN) at.y -= size.cy / 2;
+        if (track.flags & TPM_RIGHTALIGN)
+            at.x -= size.cx;
+        else if (track.flags & TPM_CENTERALIGN)
+            at.x -= size.cx / 2;
+        if (track.flags & TPM_BOTTOMALIGN)
+            at.y -= size.cy;
+        else if (track.flags & TPM_VCENTERALIGN)
+            at.y -= size.cy / 2;
     }
     level.rect = Place(size, at, flipX, flipY);
     level.window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP,
@@ -292,8 +311,10 @@ void Activate(size_t depth) {
     if (!menu || level.selected < 0 || static_cast<size_t>(level.selected) >= menu->items.size())
         return;
     const MenuItem& item = menu->items[static_cast<size_t>(level.selected)];
-    if (item.flags & MF_POPUP) OpenSubmenu(depth, true);
-    else Choose(item);
+    if (item.flags & MF_POPUP)
+        OpenSubmenu(depth, true);
+    else
+        Choose(item);
 }
 
 void MoveSelection(int step) {
@@ -345,15 +366,25 @@ void HandleKey(UINT vk) {
         }
         return;
     case VK_MENU:
-    case VK_F10: track.done = true; return;
-    case VK_UP: MoveSelection(-1); return;
-    case VK_DOWN: MoveSelection(1); return;
+    case VK_F10:
+        track.done = true;
+        return;
+    case VK_UP:
+        MoveSelection(-1);
+        return;
+    case VK_DOWN:
+        MoveSelection(1);
+        return;
     case VK_RIGHT:
         // A submenu opened by the mouse has no bar yet: the arrow moves into it.
-        if (depth > 0 && track.levels[depth].selected < 0) MoveSelection(1);
-        else OpenSubmenu(depth, true);
+        if (depth > 0 && track.levels[depth].selected < 0)
+            MoveSelection(1);
+        else
+            OpenSubmenu(depth, true);
         return;
-    case VK_RETURN: Activate(depth); return;
+    case VK_RETURN:
+        Activate(depth);
+        return;
     default:
         if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) Mnemonic(static_cast<char>(vk));
         return;
@@ -382,8 +413,9 @@ void HandleMouse(const MSG& msg) {
     int index = -1;
     bool inside = HitTest(screen, &depth, &index);
     bool leftButton = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP;
-    bool choosingButton = leftButton || ((track.flags & TPM_RIGHTBUTTON) &&
-                                         (msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP));
+    bool choosingButton =
+        leftButton || ((track.flags & TPM_RIGHTBUTTON) &&
+                       (msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP));
     switch (msg.message) {
     case WM_MOUSEMOVE:
         if (!inside) {
@@ -406,7 +438,7 @@ void HandleMouse(const MSG& msg) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         if (!inside) {
-            track.done = true;  // a press outside closes every level, and is used up
+            track.done = true; // a press outside closes every level, and is used up
             return;
         }
         if (index >= 0 && choosingButton) {
@@ -427,11 +459,14 @@ void HandleMouse(const MSG& msg) {
             Choose(menu->items[static_cast<size_t>(index)]);
         }
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
-bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+bool IsKeyMessage(UINT message) {
+    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
+}
 bool IsMouseMessage(UINT message) {
     return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
 }
@@ -445,11 +480,13 @@ bool StillValid() {
     return !track.levels.empty() && GetCapture() == track.levels.front().window;
 }
 
-}  // namespace
+} // namespace
 
-bool MenuIsTracking() { return track.active; }
+bool MenuIsTracking() {
+    return track.active;
+}
 
-}  // namespace plat::user
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -477,8 +514,8 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner
     Notify(WM_ENTERMENULOOP, TRUE, 0);
     Notify(WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     Notify(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
-    bool opened = FindMenu(menu) && FindWindowRecord(owner) &&
-                  OpenLevel(menu, POINT{x, y}, x, y, true);
+    bool opened =
+        FindMenu(menu) && FindWindowRecord(owner) && OpenLevel(menu, POINT{x, y}, x, y, true);
     if (opened) {
         SetCapture(track.levels.front().window);
         ResetDoubleClick();
@@ -486,7 +523,7 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner
         while (!track.done && StillValid()) {
             BOOL got = GetMessageA(&msg, nullptr, 0, 0);
             if (got == 0) {
-                PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
+                PostQuitMessage(static_cast<int>(msg.wParam)); // for the outer loop
                 break;
             }
             if (got < 0) break;
@@ -519,7 +556,8 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner
     track.active = false;
     if (!opened) return FALSE;
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
-    if (chosen && FindWindowRecord(owner)) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    if (chosen && FindWindowRecord(owner))
+        PostMessageA(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return TRUE;
 }
 
@@ -529,4 +567,4 @@ BOOL WINAPI EndMenu(void) {
     return TRUE;
 }
 
-}  // extern "C"
+} // extern "C"

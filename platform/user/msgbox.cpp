@@ -23,34 +23,52 @@ struct ButtonSet {
 
 ButtonSet ButtonsOf(UINT type) {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, IDCANCEL}, 2};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, IDRETRY, IDIGNORE}, 3};
-    case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}, 3};
-    case MB_YESNO: return {{IDYES, IDNO}, 2};
-    case MB_RETRYCANCEL: return {{IDRETRY, IDCANCEL}, 2};
-    default: return {{IDOK}, 1};
+    case MB_OKCANCEL:
+        return {{IDOK, IDCANCEL}, 2};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, IDRETRY, IDIGNORE}, 3};
+    case MB_YESNOCANCEL:
+        return {{IDYES, IDNO, IDCANCEL}, 3};
+    case MB_YESNO:
+        return {{IDYES, IDNO}, 2};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, IDCANCEL}, 2};
+    default:
+        return {{IDOK}, 1};
     }
 }
 
 const char* ButtonText(int id) {
     switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "&Abort";
-    case IDRETRY: return "&Retry";
-    case IDIGNORE: return "&Ignore";
-    case IDYES: return "&Yes";
-    default: return "&No";
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDABORT:
+        return "&Abort";
+    case IDRETRY:
+        return "&Retry";
+    case IDIGNORE:
+        return "&Ignore";
+    case IDYES:
+        return "&Yes";
+    default:
+        return "&No";
     }
 }
 
 LPCSTR IconOf(UINT type) {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return IDI_HAND;
-    case MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_WARNING;
-    case MB_ICONASTERISK: return IDI_ASTERISK;
-    default: return nullptr;
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_WARNING;
+    case MB_ICONASTERISK:
+        return IDI_ASTERISK;
+    default:
+        return nullptr;
     }
 }
 
@@ -74,15 +92,17 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     // Escape and the close button give IDCANCEL; a box with only OK answers them with IDOK,
     // a box with neither Cancel nor a lone OK ignores them.
     if (id == IDCANCEL && !hasCancel) {
-        if (state->buttons.count == 1 && state->buttons.ids[0] == IDOK) id = IDOK, known = true;
-        else return TRUE;
+        if (state->buttons.count == 1 && state->buttons.ids[0] == IDOK)
+            id = IDOK, known = true;
+        else
+            return TRUE;
     }
     if (known) EndDialog(dialog, id);
     return TRUE;
 }
 
-}  // namespace
-}  // namespace plat::user
+} // namespace
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -103,7 +123,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) * 3 / 4, 0};
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ oldFont = SelectObject(dc, layout.font);
-    DrawTextA(dc, body.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    DrawTextA(dc, body.c_str(), -1, &textRect,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     SelectObject(dc, oldFont);
     DeleteDC(dc);
     int textW = textRect.right - textRect.left, textH = textRect.bottom - textRect.top;
@@ -134,7 +155,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int clientW = std::max(x + textW + kMargin, buttonsW + 2 * kMargin);
     int buttonTop = kMargin + contentH + kMargin + 4;
     int clientH = buttonTop + kButtonHeight + kMargin;
-    int defaultIndex = std::min<int>(static_cast<int>((type & MB_DEFMASK) >> 8), state.buttons.count - 1);
+    int defaultIndex =
+        std::min<int>(static_cast<int>((type & MB_DEFMASK) >> 8), state.buttons.count - 1);
     for (int i = 0; i < state.buttons.count; ++i) {
         DialogControl button;
         button.id = state.buttons.ids[i];
@@ -162,4 +184,4 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return result < 0 ? 0 : static_cast<int>(result);
 }
 
-}  // extern "C"
+} // extern "C"

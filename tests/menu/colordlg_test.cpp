@@ -13,12 +13,16 @@ using namespace plat::headless;
 using plat::kModAlt;
 
 // Client positions of the dialog's parts.
-POINT BasicSwatch(int row, int col) { return POINT{6 + col * 26 + 13, 22 + row * 22 + 11}; }
-POINT CustomSwatch(int index) { return POINT{6 + (index % 8) * 26 + 13, 176 + (index / 8) * 22 + 11}; }
+POINT BasicSwatch(int row, int col) {
+    return POINT{6 + col * 26 + 13, 22 + row * 22 + 11};
+}
+POINT CustomSwatch(int index) {
+    return POINT{6 + (index % 8) * 26 + 13, 176 + (index / 8) * 22 + 11};
+}
 const POINT kOk{40, 268};
 const POINT kCancel{120, 268};
 const POINT kAdd{330, 268};
-const POINT kSpectrumOrigin{228, 8};  // hue 0, saturation 240
+const POINT kSpectrumOrigin{228, 8}; // hue 0, saturation 240
 
 class ColorDialog : public OwnerTest {
   protected:
@@ -43,7 +47,7 @@ class ColorDialog : public OwnerTest {
 };
 
 TEST_F(ColorDialog, ABasicColourThenOkGivesThatColour) {
-    ClickAt(1, BasicSwatch(1, 0));  // red
+    ClickAt(1, BasicSwatch(1, 0)); // red
     ClickAt(2, kOk);
     EXPECT_TRUE(ChooseColorA(&choose));
     EXPECT_EQ(RGB(255, 0, 0), choose.rgbResult);
@@ -70,15 +74,24 @@ TEST_F(ColorDialog, StartsOnTheGivenColourInThePreview) {
 
 struct TypedCase {
     const char* what;
-    std::vector<std::pair<UINT, uint32_t>> keys;  // virtual key, modifiers
+    std::vector<std::pair<UINT, uint32_t>> keys; // virtual key, modifiers
     COLORREF expected;
 };
 
 TEST_F(ColorDialog, TypedValuesGiveTheirColour) {
     const TypedCase cases[] = {
         {"red, green and blue",
-         {{'R', kModAlt}, {'1', 0}, {'2', 0}, {'8', 0}, {VK_TAB, 0}, {'6', 0}, {'4', 0},
-          {VK_TAB, 0}, {'3', 0}, {'2', 0}, {VK_RETURN, 0}},
+         {{'R', kModAlt},
+          {'1', 0},
+          {'2', 0},
+          {'8', 0},
+          {VK_TAB, 0},
+          {'6', 0},
+          {'4', 0},
+          {VK_TAB, 0},
+          {'3', 0},
+          {'2', 0},
+          {VK_RETURN, 0}},
          RGB(128, 64, 32)},
         {"values above the range are taken as its top",
          {{'G', kModAlt}, {'9', 0}, {'9', 0}, {'9', 0}, {VK_RETURN, 0}},
@@ -87,8 +100,17 @@ TEST_F(ColorDialog, TypedValuesGiveTheirColour) {
          {{'U', kModAlt}, {'1', 0}, {'2', 0}, {VK_BACK, 0}, {VK_RETURN, 0}},
          RGB(10, 20, 1)},
         {"hue, saturation and luminance",
-         {{'E', kModAlt}, {'0', 0}, {VK_TAB, 0}, {'2', 0}, {'4', 0}, {'0', 0}, {VK_TAB, 0},
-          {'1', 0}, {'2', 0}, {'0', 0}, {VK_RETURN, 0}},
+         {{'E', kModAlt},
+          {'0', 0},
+          {VK_TAB, 0},
+          {'2', 0},
+          {'4', 0},
+          {'0', 0},
+          {VK_TAB, 0},
+          {'1', 0},
+          {'2', 0},
+          {'0', 0},
+          {VK_RETURN, 0}},
          RGB(255, 0, 0)},
         {"letters are refused in a number field",
          {{'R', kModAlt}, {'X', 0}, {'7', 0}, {VK_RETURN, 0}},
@@ -96,7 +118,8 @@ TEST_F(ColorDialog, TypedValuesGiveTheirColour) {
     };
     for (const TypedCase& c : cases) {
         choose.rgbResult = RGB(10, 20, 30);
-        for (size_t i = 0; i < c.keys.size(); ++i) KeyAt(static_cast<int>(i) + 1, c.keys[i].first, c.keys[i].second);
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            KeyAt(static_cast<int>(i) + 1, c.keys[i].first, c.keys[i].second);
         EXPECT_TRUE(ChooseColorA(&choose)) << c.what;
         EXPECT_EQ(c.expected, choose.rgbResult) << c.what;
         RunFor(100);
@@ -118,7 +141,7 @@ TEST_F(ColorDialog, TheSpectrumAndTheLuminanceBarPickByMouse) {
     EXPECT_TRUE(ChooseColorA(&choose));
     EXPECT_EQ(RGB(255, 0, 0), choose.rgbResult);
 
-    ClickAt(1, POINT{424, 8});  // the luminance bar's top
+    ClickAt(1, POINT{424, 8}); // the luminance bar's top
     ClickAt(2, kOk);
     EXPECT_TRUE(ChooseColorA(&choose));
     EXPECT_EQ(RGB(255, 255, 255), choose.rgbResult);
@@ -134,7 +157,7 @@ TEST_F(ColorDialog, CancelLeavesTheColour) {
         {"desktop close request", [] { RequestClose(OpenDialogs().at(0)); }},
     };
     for (const auto& c : cases) {
-        ClickAt(1, BasicSwatch(3, 4));  // blue
+        ClickAt(1, BasicSwatch(3, 4)); // blue
         Schedule(At(2), c.close);
         EXPECT_FALSE(ChooseColorA(&choose)) << c.what;
         EXPECT_EQ(RGB(10, 20, 30), choose.rgbResult) << c.what;
@@ -144,14 +167,14 @@ TEST_F(ColorDialog, CancelLeavesTheColour) {
 }
 
 TEST_F(ColorDialog, AddToCustomColorsWritesTheSelectedSlotInPlace) {
-    ClickAt(1, BasicSwatch(1, 1));  // yellow into slot 0
+    ClickAt(1, BasicSwatch(1, 1)); // yellow into slot 0
     ClickAt(2, kAdd);
-    ClickAt(3, BasicSwatch(1, 4));  // cyan into slot 1, the next one
+    ClickAt(3, BasicSwatch(1, 4)); // cyan into slot 1, the next one
     ClickAt(4, kAdd);
-    ClickAt(5, CustomSwatch(9));    // choose slot 9 and fill it by keys
-    ClickAt(6, BasicSwatch(3, 1));  // orange
+    ClickAt(5, CustomSwatch(9));   // choose slot 9 and fill it by keys
+    ClickAt(6, BasicSwatch(3, 1)); // orange
     KeyAt(7, 'A', kModAlt);
-    ClickAt(8, kCancel);            // cancelled: the custom colours stay as changed
+    ClickAt(8, kCancel); // cancelled: the custom colours stay as changed
     EXPECT_FALSE(ChooseColorA(&choose));
     EXPECT_EQ(RGB(255, 255, 0), custom[0]);
     EXPECT_EQ(RGB(0, 255, 255), custom[1]);
@@ -172,7 +195,7 @@ TEST_F(ColorDialog, ArrowKeysWalkTheBasicColours) {
     KeyAt(3, VK_RIGHT);
     KeyAt(4, VK_RETURN);
     EXPECT_TRUE(ChooseColorA(&choose));
-    EXPECT_EQ(RGB(255, 255, 0), choose.rgbResult);  // row 1, column 1
+    EXPECT_EQ(RGB(255, 255, 0), choose.rgbResult); // row 1, column 1
 }
 
 TEST_F(ColorDialog, TheOwnersTimerKeepsTicking) {
@@ -197,10 +220,10 @@ TEST_F(ColorDialog, BadRecordsFailWithoutADialog) {
 TEST_F(ColorDialog, WithoutRgbInitStartsOnBlackAndWithoutCustomArrayWritesNothing) {
     choose.Flags = CC_FULLOPEN;
     choose.lpCustColors = nullptr;
-    KeyAt(1, 'A', kModAlt);  // adds to the dialog's own slots; the focus moves to the button
+    KeyAt(1, 'A', kModAlt); // adds to the dialog's own slots; the focus moves to the button
     ClickAt(2, kOk);
     EXPECT_TRUE(ChooseColorA(&choose));
     EXPECT_EQ(RGB(0, 0, 0), choose.rgbResult);
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,8 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             return TRUE;
         }
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -99,7 +100,7 @@ TEST_F(AboutBox, APressMovedOffTheButtonDoesNotClick) {
     });
     Schedule(At(2), [] { Press(VK_RETURN); });
     Run();
-    EXPECT_EQ(std::vector<int>{IDOK}, about.commands);  // from Enter only
+    EXPECT_EQ(std::vector<int>{IDOK}, about.commands); // from Enter only
 }
 
 TEST_F(AboutBox, SitsAtTheOwnersClientOriginAndDisablesTheOwner) {
@@ -117,7 +118,7 @@ TEST_F(AboutBox, SitsAtTheOwnersClientOriginAndDisablesTheOwner) {
     EXPECT_FALSE(ownerEnabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(1, about.initDialogs);
-    EXPECT_TRUE(about.ownerEnabledInside);  // disabled only after WM_INITDIALOG
+    EXPECT_TRUE(about.ownerEnabledInside); // disabled only after WM_INITDIALOG
 }
 
 TEST_F(AboutBox, TheOwnersTimerKeepsTicking) {
@@ -152,12 +153,12 @@ TEST_F(AboutBox, ShowsTheIconAndTheTexts) {
 TEST_F(AboutBox, MissingTemplatesAndOwnersFail) {
     EXPECT_EQ(-1, DialogBoxParamA(nullptr, "NoSuchBox", owner, AboutProc, 0));
     EXPECT_EQ(-1, DialogBoxParamA(nullptr, nullptr, owner, AboutProc, 0));
-    EXPECT_EQ(-1, DialogBoxParamA(nullptr, "Mymenu", owner, AboutProc, 0));  // not a dialog
+    EXPECT_EQ(-1, DialogBoxParamA(nullptr, "Mymenu", owner, AboutProc, 0)); // not a dialog
     HWND gone = CreateWindowExA(0, "MenuTestOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                 nullptr, nullptr);
     DestroyWindow(gone);
     EXPECT_EQ(0, DialogBoxParamA(nullptr, "AboutBox", gone, AboutProc, 0));
-    EXPECT_FALSE(EndDialog(owner, 1));  // not a dialog
+    EXPECT_FALSE(EndDialog(owner, 1)); // not a dialog
     EXPECT_TRUE(OpenDialogs().empty());
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
@@ -167,7 +168,8 @@ TEST_F(AboutBox, MissingTemplatesAndOwnersFail) {
 class MessageBoxTest : public OwnerTest {};
 
 // "既に多くの" line break "タイマー" in code page 932.
-const char kTwoLines[] = "\x8a\xf9\x82\xc9\x91\xbd\x82\xad\x82\xcc\n\x83\x5e\x83\x43\x83\x7d\x81\x5b";
+const char kTwoLines[] =
+    "\x8a\xf9\x82\xc9\x91\xbd\x82\xad\x82\xcc\n\x83\x5e\x83\x43\x83\x7d\x81\x5b";
 
 struct BoxCase {
     const char* what;
@@ -237,4 +239,4 @@ TEST_F(MessageBoxTest, WorksWithoutAnOwnerAndTextButNotWithADeadOwner) {
     EXPECT_EQ(0, MessageBoxA(gone, "x", "y", MB_OK));
 }
 
-}  // namespace
+} // namespace

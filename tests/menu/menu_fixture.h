@@ -12,7 +12,7 @@
 #include <vector>
 
 struct OwnerLog {
-    std::vector<WPARAM> commands;  // wParam of every WM_COMMAND
+    std::vector<WPARAM> commands; // wParam of every WM_COMMAND
     int timerTicks = 0;
     int paints = 0;
 };
@@ -21,8 +21,12 @@ inline OwnerLog* ownerLog = nullptr;
 
 inline LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND: ownerLog->commands.push_back(wParam); return 0;
-    case WM_TIMER: ++ownerLog->timerTicks; return 0;
+    case WM_COMMAND:
+        ownerLog->commands.push_back(wParam);
+        return 0;
+    case WM_TIMER:
+        ++ownerLog->timerTicks;
+        return 0;
     case WM_PAINT: {
         ++ownerLog->paints;
         PAINTSTRUCT ps;
@@ -33,7 +37,8 @@ inline LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         EndPaint(hwnd, &ps);
         return 0;
     }
-    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
@@ -78,7 +83,9 @@ class OwnerTest : public ::testing::Test {
 };
 
 // Virtual times for scheduled input, a step apart so each arrives on its own.
-inline uint64_t At(int step) { return plat::headless::Now() + 50 * static_cast<uint64_t>(step); }
+inline uint64_t At(int step) {
+    return plat::headless::Now() + 50 * static_cast<uint64_t>(step);
+}
 
 // The popup windows of an open menu, topmost (deepest) first.
 inline std::vector<HWND> OpenMenuWindows() {

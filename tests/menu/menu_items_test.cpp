@@ -32,14 +32,14 @@ TEST(MenuLoad, NamesAreFoundWithoutRegardToCase) {
     }
     EXPECT_EQ(nullptr, LoadMenuA(nullptr, "NoSuchMenu"));
     EXPECT_EQ(nullptr, LoadMenuA(nullptr, nullptr));
-    EXPECT_EQ(nullptr, LoadMenuA(nullptr, "AboutBox"));  // a dialog, not a menu
+    EXPECT_EQ(nullptr, LoadMenuA(nullptr, "AboutBox")); // a dialog, not a menu
 }
 
 TEST_F(MenuItems, PositionsIdsAndSubmenus) {
     const UINT kSeparator = 0, kPopup = static_cast<UINT>(-1);
-    const UINT expected[] = {IDM_RESTORE, IDM_MINIMIZE, IDM_MAXIMIZE, kSeparator, kPopup,
-                             kPopup,      IDM_REAL_COLOR, kSeparator, kPopup, IDM_REDRAW,
-                             IDM_TOPMOST, kSeparator, IDM_ABOUT, IDM_CLOSE};
+    const UINT expected[] = {IDM_RESTORE, IDM_MINIMIZE,   IDM_MAXIMIZE, kSeparator, kPopup,
+                             kPopup,      IDM_REAL_COLOR, kSeparator,   kPopup,     IDM_REDRAW,
+                             IDM_TOPMOST, kSeparator,     IDM_ABOUT,    IDM_CLOSE};
     ASSERT_EQ(14, GetMenuItemCount(popup));
     for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(expected[i], GetMenuItemID(popup, i)) << "position " << i;
@@ -53,7 +53,7 @@ TEST_F(MenuItems, PositionsIdsAndSubmenus) {
     EXPECT_EQ(static_cast<UINT>(MF_SEPARATOR), GetMenuState(popup, 3, MF_BYPOSITION));
     char text[64];
     EXPECT_EQ(10, GetMenuStringA(popup, IDM_CLOSE, text, sizeof text, MF_BYCOMMAND));
-    EXPECT_STREQ("\x95\xc2\x82\xb6\x82\xe9(&C)", text);  // "閉じる(&C)" in code page 932
+    EXPECT_STREQ("\x95\xc2\x82\xb6\x82\xe9(&C)", text); // "閉じる(&C)" in code page 932
 }
 
 TEST_F(MenuItems, ByCommandReachesIntoSubmenus) {
@@ -72,12 +72,14 @@ TEST_F(MenuItems, AGrayedItemKeepsItsCheckMark) {
     EXPECT_EQ(static_cast<UINT>(MF_CHECKED | MF_GRAYED),
               GetMenuState(popup, IDM_TRANSLUCENT_TITLE, MF_BYCOMMAND));
     EnableMenuItem(popup, IDM_TRANSLUCENT_TITLE, MF_ENABLED);
-    EXPECT_EQ(static_cast<UINT>(MF_CHECKED), GetMenuState(popup, IDM_TRANSLUCENT_TITLE, MF_BYCOMMAND));
+    EXPECT_EQ(static_cast<UINT>(MF_CHECKED),
+              GetMenuState(popup, IDM_TRANSLUCENT_TITLE, MF_BYCOMMAND));
 }
 
 TEST_F(MenuItems, ByPositionGraysAWholeSubmenu) {
     EXPECT_EQ(MF_ENABLED, EnableMenuItem(popup, 5, MF_BYPOSITION | MF_GRAYED));
-    EXPECT_EQ(static_cast<UINT>(MF_GRAYED), GetMenuState(popup, 5, MF_BYPOSITION) & 0xFF & ~MF_POPUP);
+    EXPECT_EQ(static_cast<UINT>(MF_GRAYED),
+              GetMenuState(popup, 5, MF_BYPOSITION) & 0xFF & ~MF_POPUP);
     // By command, 5 is the about item, which stays as it was.
     EXPECT_EQ(static_cast<UINT>(MF_ENABLED), GetMenuState(popup, IDM_ABOUT, MF_BYCOMMAND));
 }
@@ -86,16 +88,19 @@ TEST_F(MenuItems, RadioMarksMoveWithinTheirGroup) {
     // Plain checks first, as a state word may leave them, then the radio call decides.
     CheckMenuItem(popup, IDM_FAST_LIGHT, MF_CHECKED);
     CheckMenuItem(popup, IDM_FAST_DARK, MF_CHECKED);
-    ASSERT_TRUE(CheckMenuRadioItem(popup, IDM_FAST_LIGHT, IDM_FAST_NORMAL, IDM_FAST_NORMAL, MF_BYCOMMAND));
+    ASSERT_TRUE(
+        CheckMenuRadioItem(popup, IDM_FAST_LIGHT, IDM_FAST_NORMAL, IDM_FAST_NORMAL, MF_BYCOMMAND));
     EXPECT_EQ(0u, GetMenuState(popup, IDM_FAST_LIGHT, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_EQ(0u, GetMenuState(popup, IDM_FAST_DARK, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_EQ(static_cast<UINT>(MF_CHECKED | MFT_RADIOCHECK),
               GetMenuState(popup, IDM_FAST_NORMAL, MF_BYCOMMAND));
     // The other groups are untouched; a check outside the range is refused.
     CheckMenuItem(popup, IDM_FAST_RED, MF_CHECKED);
-    EXPECT_FALSE(CheckMenuRadioItem(popup, IDM_FAST_LIGHT, IDM_FAST_NORMAL, IDM_FAST_RED, MF_BYCOMMAND));
+    EXPECT_FALSE(
+        CheckMenuRadioItem(popup, IDM_FAST_LIGHT, IDM_FAST_NORMAL, IDM_FAST_RED, MF_BYCOMMAND));
     EXPECT_EQ(static_cast<UINT>(MF_CHECKED), GetMenuState(popup, IDM_FAST_RED, MF_BYCOMMAND));
-    EXPECT_FALSE(CheckMenuRadioItem(popup, IDM_MODE_FAST, IDM_FAST_NORMAL, IDM_MODE_FAST, MF_BYCOMMAND));
+    EXPECT_FALSE(
+        CheckMenuRadioItem(popup, IDM_MODE_FAST, IDM_FAST_NORMAL, IDM_MODE_FAST, MF_BYCOMMAND));
 }
 
 struct BadItem {
@@ -106,21 +111,20 @@ struct BadItem {
 
 TEST_F(MenuItems, MissingIdsAndPositionsGiveTheFailureValues) {
     const BadItem cases[] = {
-        {"id without an item", 9, MF_BYCOMMAND},
-        {"id above the table", 99, MF_BYCOMMAND},
-        {"id 0 (separators)", 0, MF_BYCOMMAND},
-        {"position past the end", 14, MF_BYPOSITION},
+        {"id without an item", 9, MF_BYCOMMAND},      {"id above the table", 99, MF_BYCOMMAND},
+        {"id 0 (separators)", 0, MF_BYCOMMAND},       {"position past the end", 14, MF_BYPOSITION},
         {"huge position", 0xFFFFFFFF, MF_BYPOSITION},
     };
     for (const BadItem& c : cases) {
-        EXPECT_EQ(static_cast<DWORD>(-1), CheckMenuItem(popup, c.item, c.flags | MF_CHECKED)) << c.what;
+        EXPECT_EQ(static_cast<DWORD>(-1), CheckMenuItem(popup, c.item, c.flags | MF_CHECKED))
+            << c.what;
         EXPECT_EQ(-1, EnableMenuItem(popup, c.item, c.flags | MF_GRAYED)) << c.what;
         EXPECT_EQ(static_cast<UINT>(-1), GetMenuState(popup, c.item, c.flags)) << c.what;
     }
     EXPECT_EQ(static_cast<UINT>(-1), GetMenuItemID(popup, 14));
     EXPECT_EQ(static_cast<UINT>(-1), GetMenuItemID(popup, -1));
     EXPECT_EQ(nullptr, GetSubMenu(popup, 14));
-    EXPECT_EQ(nullptr, GetSubMenu(popup, 0));  // an item, not a popup
+    EXPECT_EQ(nullptr, GetSubMenu(popup, 0)); // an item, not a popup
 }
 
 TEST(MenuLife, AHandleUsedAfterDestroyMenuFailsCleanly) {
@@ -163,7 +167,7 @@ TEST(MenuBuild, AppendedItemsBehaveLikeLoadedOnes) {
     EXPECT_EQ(static_cast<DWORD>(MF_UNCHECKED), CheckMenuItem(menu, 42, MF_CHECKED));
     EXPECT_EQ(sub, GetSubMenu(menu, 2));
     DestroyMenu(menu);
-    EXPECT_FALSE(IsMenu(sub));  // submenus go with their menu
+    EXPECT_FALSE(IsMenu(sub)); // submenus go with their menu
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@ namespace {
 using namespace plat::headless;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr int kItemHeight = 19;  // the menu font's height and 6 pixels
+constexpr int kItemHeight = 19; // the menu font's height and 6 pixels
 constexpr int kSeparatorHeight = 9;
 constexpr int kBorder = 3;
 
@@ -75,8 +75,10 @@ TEST_F(MenuTrack, OpensAtThePointInTheClassicLook) {
         raisedOuterDark = ScreenPixel(menuRect.right - 1, menuRect.bottom - 1);
         // The check column of the topmost item (position 10) and of the redraw item (9).
         int y10 = ItemCenter(10).y, y9 = ItemCenter(9).y;
-        checkInk = CountColor(RECT{menuRect.left + kBorder, y10 - 6, menuRect.left + 21, y10 + 6}, kBlack);
-        uncheckedInk = CountColor(RECT{menuRect.left + kBorder, y9 - 6, menuRect.left + 21, y9 + 6}, kBlack);
+        checkInk =
+            CountColor(RECT{menuRect.left + kBorder, y10 - 6, menuRect.left + 21, y10 + 6}, kBlack);
+        uncheckedInk =
+            CountColor(RECT{menuRect.left + kBorder, y9 - 6, menuRect.left + 21, y9 + 6}, kBlack);
         RECT grayRow = ItemRow(open[0], kBorder);
         grayedBlack = CountColor(grayRow, kBlack);
         grayedShadow = CountColor(grayRow, GetSysColor(COLOR_BTNSHADOW));
@@ -90,12 +92,12 @@ TEST_F(MenuTrack, OpensAtThePointInTheClassicLook) {
     EXPECT_EQ(130 + 2 * kBorder + 11 * kItemHeight + 3 * kSeparatorHeight, menuRect.bottom);
     EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), raisedInner);
     EXPECT_EQ(GetSysColor(COLOR_3DDKSHADOW), raisedOuterDark);
-    EXPECT_GT(checkInk, 10);      // a check mark
-    EXPECT_EQ(0, uncheckedInk);   // none
-    EXPECT_EQ(0, grayedBlack);    // grayed text is embossed: shadow and highlight, no black
+    EXPECT_GT(checkInk, 10);    // a check mark
+    EXPECT_EQ(0, uncheckedInk); // none
+    EXPECT_EQ(0, grayedBlack);  // grayed text is embossed: shadow and highlight, no black
     EXPECT_GT(grayedShadow, 20);
     EXPECT_GT(normalBlack, 20);
-    EXPECT_TRUE(OpenMenuWindows().empty());  // gone once the call returned
+    EXPECT_TRUE(OpenMenuWindows().empty()); // gone once the call returned
 }
 
 TEST_F(MenuTrack, MnemonicsAreUnderlined) {
@@ -103,7 +105,7 @@ TEST_F(MenuTrack, MnemonicsAreUnderlined) {
     int longestRun = 0;
     Schedule(At(1), [&] {
         HWND menu = OpenMenuWindows().at(0);
-        RECT row = ItemRow(menu, kBorder + 2 * kItemHeight);  // "最大化(&X)"
+        RECT row = ItemRow(menu, kBorder + 2 * kItemHeight); // "最大化(&X)"
         for (int y = row.top; y < row.bottom; ++y) {
             int run = 0;
             for (int x = row.left; x < row.right; ++x) {
@@ -124,8 +126,10 @@ struct Placement {
 
 TEST_F(MenuTrack, StaysOnTheScreen) {
     const Placement cases[] = {
-        {"right edge", {1020, 100}}, {"bottom edge", {100, 760}},
-        {"corner", {1023, 767}},     {"off the screen", {-50, -50}},
+        {"right edge", {1020, 100}},
+        {"bottom edge", {100, 760}},
+        {"corner", {1023, 767}},
+        {"off the screen", {-50, -50}},
     };
     for (const Placement& c : cases) {
         RECT r{};
@@ -146,7 +150,7 @@ TEST_F(MenuTrack, AClickChoosesAndTheCommandArrivesAfterTheMenuClosed) {
     Schedule(At(1), [] { MouseMove(ItemCenter(9)); });
     Schedule(At(2), [] { Click(ItemCenter(9)); });
     std::vector<UINT> ids = Track();
-    EXPECT_EQ(0u, commandsBeforePump);  // posted, not sent
+    EXPECT_EQ(0u, commandsBeforePump); // posted, not sent
     EXPECT_EQ(std::vector<UINT>{IDM_REDRAW}, ids);
 }
 
@@ -165,7 +169,7 @@ TEST_F(MenuTrack, TheRightButtonDoesNotChoose) {
 struct KeyCase {
     const char* what;
     std::vector<UINT> keys;
-    UINT expected;  // 0: nothing chosen
+    UINT expected; // 0: nothing chosen
 };
 
 TEST_F(MenuTrack, KeysChoose) {
@@ -175,12 +179,14 @@ TEST_F(MenuTrack, KeysChoose) {
     const KeyCase cases[] = {
         {"down and enter", {VK_DOWN, VK_DOWN, VK_RETURN}, IDM_MINIMIZE},
         {"up wraps to the last item", {VK_UP, VK_RETURN}, IDM_CLOSE},
-        {"separators are skipped", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN},
+        {"separators are skipped",
+         {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN},
          IDM_MODE_FAST},
         {"a unique mnemonic chooses", {'D'}, IDM_REDRAW},
         {"mnemonics ignore case and open submenus", {'V', 'U'}, IDM_UPTIME},
         {"a shared letter cycles and does not choose", {'B', 'B', VK_RETURN}, IDM_REAL_COLOR},
-        {"the arrow opens a submenu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN},
+        {"the arrow opens a submenu",
+         {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN},
          IDM_MODE_REAL_A},
         {"left closes a submenu", {'T', VK_LEFT, VK_DOWN, VK_DOWN, VK_RETURN}, IDM_REAL_COLOR},
         {"escape closes one level", {'T', VK_ESCAPE, VK_RETURN}, 0},
@@ -192,7 +198,10 @@ TEST_F(MenuTrack, KeysChoose) {
         log.commands.clear();
         for (size_t i = 0; i < c.keys.size(); ++i) {
             UINT vk = c.keys[i];
-            Schedule(At(static_cast<int>(i) + 1), [vk] { Key(vk, true); Key(vk, false); });
+            Schedule(At(static_cast<int>(i) + 1), [vk] {
+                Key(vk, true);
+                Key(vk, false);
+            });
         }
         // A way out should the case leave the menu open.
         Schedule(At(static_cast<int>(c.keys.size()) + 2), [] {
@@ -224,7 +233,7 @@ TEST_F(MenuTrack, GrayedItemsIgnoreClicks) {
 TEST_F(MenuTrack, ASubmenuOpensOnHoverAndItsItemsCanBeClicked) {
     RECT parent{}, sub{};
     int openCount = 0;
-    Schedule(At(1), [] { MouseMove(ItemCenter(8)); });  // "表示(&V)"
+    Schedule(At(1), [] { MouseMove(ItemCenter(8)); }); // "表示(&V)"
     Schedule(At(2), [&] {
         std::vector<HWND> open = OpenMenuWindows();
         openCount = static_cast<int>(open.size());
@@ -232,12 +241,15 @@ TEST_F(MenuTrack, ASubmenuOpensOnHoverAndItsItemsCanBeClicked) {
             sub = WindowRectOf(open[0]);
             parent = WindowRectOf(open[1]);
             POINT analog{sub.left + 40, sub.top + kBorder + 5 * kItemHeight + kSeparatorHeight +
-                                            kItemHeight / 2};  // position 6
+                                            kItemHeight / 2}; // position 6
             MouseMove(analog);
             Click(analog);
         }
     });
-    Schedule(At(3), [] { Key(VK_ESCAPE, true); Key(VK_ESCAPE, true); });
+    Schedule(At(3), [] {
+        Key(VK_ESCAPE, true);
+        Key(VK_ESCAPE, true);
+    });
     EXPECT_EQ(std::vector<UINT>{IDM_ANALOG}, Track());
     EXPECT_EQ(2, openCount);
     // Beside the parent, its first item level with the hovered item.
@@ -266,14 +278,17 @@ TEST_F(MenuTrack, AClickOutsideClosesEveryLevel) {
     Schedule(At(1), [] { MouseMove(ItemCenter(8)); });
     Schedule(At(2), [&] {
         levels = OpenMenuWindows().size();
-        Click(POINT{120, 280});  // on the owner, beside the menu
+        Click(POINT{120, 280}); // on the owner, beside the menu
     });
     // Only reached if the click left the menu open.
-    Schedule(At(4), [] { Key(VK_ESCAPE, true); Key(VK_ESCAPE, true); });
+    Schedule(At(4), [] {
+        Key(VK_ESCAPE, true);
+        Key(VK_ESCAPE, true);
+    });
     uint64_t started = Now();
     EXPECT_TRUE(Track().empty());
     EXPECT_EQ(2u, levels);
-    EXPECT_LT(Now() - started, 150u);  // closed by the click, not by the keys after it
+    EXPECT_LT(Now() - started, 150u); // closed by the click, not by the keys after it
 }
 
 TEST_F(MenuTrack, TimersAndPaintsGoOnWhileTheMenuIsOpen) {
@@ -307,10 +322,10 @@ TEST_F(MenuTrack, DestroyingTheMenuWhileOpenEndsTheLoop) {
 
 TEST_F(MenuTrack, ReturnCmdGivesTheIdInsteadOfPosting) {
     Schedule(At(1), [] { Key('D', true); });
-    EXPECT_EQ(IDM_REDRAW, static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD, 200, 130, 0,
-                                                            owner, nullptr)));
+    EXPECT_EQ(IDM_REDRAW,
+              static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD, 200, 130, 0, owner, nullptr)));
     Pump();
     EXPECT_TRUE(log.commands.empty());
 }
 
-}  // namespace
+} // namespace
