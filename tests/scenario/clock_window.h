@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <platform/headless.h>
+
 #include <ctype.h>
 #include <fstream>
 #include <sstream>
@@ -21,6 +23,7 @@ class ClockWindowTest : public ::testing::Test {
         for (char& c : name)
             if (!isalnum(static_cast<unsigned char>(c))) c = '_'; // parameterized names hold '/'
         iniFile = ::testing::TempDir() + "vitrane2-" + name + ".ini";
+        plat::headless::Reset(); // a 1024 x 768 desktop whose work area starts at 0, 0
         DeleteFileA(iniFile.c_str());
         settings = Settings(); // ctest runs each case in a process of its own; others may not
         UseIniPath(iniFile.c_str());

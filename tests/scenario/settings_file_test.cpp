@@ -90,6 +90,8 @@ struct LoadCase {
     COLORREF realColor, textColor, lastCustomColor;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
 class LoadingEdgeCases : public ClockWindowTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadingEdgeCases, GiveTheseRecordsAndPlacements) {

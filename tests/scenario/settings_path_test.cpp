@@ -65,7 +65,9 @@ TEST_F(SettingsPath, FallsBackToTheConfigurationDirectoryAndCreatesIt) {
         if (c.home) setenv("HOME", (root + c.home).c_str(), 1);
         std::string expected = *c.expected ? root + c.expected : beside;
         EXPECT_EQ(Chosen(beside), expected);
-        if (*c.expected) EXPECT_TRUE(IsDirectory(expected.substr(0, expected.rfind('/'))));
+        if (*c.expected) {
+            EXPECT_TRUE(IsDirectory(expected.substr(0, expected.rfind('/'))));
+        }
     }
 }
 

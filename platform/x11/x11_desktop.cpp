@@ -1,0 +1,212 @@
+// x11_desktop.cpp: what the desktop provides around the windows: the work area (the primary
+// XRandR monitor within _NET_WORKAREA, kept up to date from root properties and XRandR
+// events), always-on-top through _NET_WM_STATE_ABOVE (kept raised by hand without a window
+// manager), minimizing through XIconifyWindow, pointer capture and the pointer position.
+// Limits: a window minimized before its first show is shown normally.
+#include "x11/x11_private.h"
+
+#ifdef VITRANE2_HAVE_XRANDR
+#include <X11/extensions/Xrandr.h>
+#endif
+
+#include <algorithm>
+#include <vector>
+
+namespace plat::x11 {
+namespace {
+
+constexpr long kNetWmStateRemove = 0;
+constexpr long kNetWmStateAdd = 1;
+constexpr long kSourceApplication = 1;
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return RECT{0, 0, 0, 0};
+    return r;
+}
+
+bool IsEmpty(const RECT& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+RECT PrimaryMonitor(const RECT& screen) {
+    RECT monitor = screen;
+#ifdef VITRANE2_HAVE_XRANDR
+    if (!g.haveRandr) return monitor;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(g.display, g.root);
+    if (!resources) return monitor;
+    // The primary output first, then the first connected one that shows something.
+    std::vector<RROutput> candidates;
+    if (RROutput primary = XRRGetOutputPrimary(g.display, g.root)) candidates.push_back(primary);
+    candidates.insert(candidates.end(), resources->outputs,
+                      resources->outputs + resources->noutput);
+    for (RROutput output : candidates) {
+        XRROutputInfo* info = XRRGetOutputInfo(g.display, resources, output);
+        bool found = false;
+        if (info && info->connection == RR_Connected && info->crtc) {
+            if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(g.display, resources, info->crtc)) {
+                RECT r{crtc->x, crtc->y, crtc->x + static_cast<LONG>(crtc->width),
+                       crtc->y + static_cast<LONG>(crtc->height)};
+                r = Intersect(r, screen);
+                if (!IsEmpty(r)) {
+                    monitor = r;
+                    found = true;
+                }
+                XRRFreeCrtcInfo(crtc);
+            }
+        }
+        if (info) XRRFreeOutputInfo(info);
+        if (found) break;
+    }
+    XRRFreeScreenResources(resources);
+#endif
+    return monitor;
+}
+
+std::vector<long> ReadCardinals(Atom property) {
+    std::vector<long> values;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g.display, g.root, property, 0, 1024, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32) {
+        auto* longs = reinterpret_cast<long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+RECT ComputeWorkArea() {
+    int width = 0, height = 0;
+    ScreenSize(&width, &height);
+    RECT screen{0, 0, width, height};
+    RECT area = PrimaryMonitor(screen);
+    std::vector<long> workareas = ReadCardinals(g.atoms.netWorkarea);
+    std::vector<long> desktop = ReadCardinals(g.atoms.netCurrentDesktop);
+    size_t index = desktop.empty() ? 0 : static_cast<size_t>(desktop[0]);
+    if (workareas.size() < 4 * (index + 1)) index = 0;
+    if (workareas.size() >= 4 * (index + 1)) {
+        const long* w = &workareas[4 * index];
+        RECT managed{static_cast<LONG>(w[0]), static_cast<LONG>(w[1]),
+                     static_cast<LONG>(w[0] + w[2]), static_cast<LONG>(w[1] + w[3])};
+        RECT both = Intersect(area, managed);
+        if (!IsEmpty(both)) area = both;
+    }
+    return area;
+}
+
+void SendNetWmState(X11Window* w, bool add) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w->xid;
+    event.xclient.message_type = g.atoms.netWmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
+    event.xclient.data.l[1] = static_cast<long>(g.atoms.netWmStateAbove);
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(g.display, g.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+} // namespace
+
+void InvalidateWorkArea() {
+    g.workAreaValid = false;
+}
+
+void WorkArea(RECT* area) {
+    if (!Alive()) {
+        *area = RECT{0, 0, 0, 0};
+        return;
+    }
+    if (!g.workAreaValid) {
+        g.workArea = ComputeWorkArea();
+        g.workAreaValid = true;
+    }
+    *area = g.workArea;
+}
+
+void SetTopmost(NativeWindow* window, bool topmost) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || w->kind == NativeKind::Popup) return;
+    w->topmost = topmost;
+    bool managed = w->mapRequested || w->minimized;
+    if (g.wmCheck && managed) {
+        SendNetWmState(w, topmost); // a managed window's state belongs to the manager
+    } else {
+        WriteNetWmState(w);
+        if (topmost) KeepTopmostRaised();
+    }
+    XFlush(g.display);
+}
+
+// Without a window manager nothing keeps topmost windows above the others: raise them (and
+// the popups above them) whenever another window is mapped or restacked.
+void KeepTopmostRaised() {
+    if (g.wmCheck || !Alive()) return;
+    bool raised = false;
+    for (X11Window* w : g.windows) {
+        if (w->topmost && w->mapRequested && w->kind != NativeKind::Popup) {
+            XRaiseWindow(g.display, w->xid);
+            raised = true;
+        }
+    }
+    if (!raised) return;
+    for (X11Window* w : g.windows) {
+        if (w->kind == NativeKind::Popup && w->mapRequested) XRaiseWindow(g.display, w->xid);
+    }
+    XFlush(g.display);
+}
+
+void SetMinimized(NativeWindow* window, bool minimized) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || w->kind == NativeKind::Popup || w->minimized == minimized) return;
+    if (minimized) {
+        if (!w->mapRequested) return;
+        w->minimized = true;
+        w->mapRequested = false;
+        if (g.wmCheck) {
+            XIconifyWindow(g.display, w->xid, g.screen);
+        } else {
+            XUnmapWindow(g.display, w->xid); // nothing to iconify to without a manager
+        }
+    } else {
+        w->minimized = false;
+        w->mapRequested = true;
+        XMapWindow(g.display, w->xid);
+        KeepTopmostRaised();
+    }
+    XFlush(g.display);
+}
+
+void SetCapture(NativeWindow* window) {
+    if (!Alive()) return;
+    X11Window* w = FromNative(window);
+    if (!w) {
+        if (g.capture) XUngrabPointer(g.display, CurrentTime);
+        g.capture = nullptr;
+        XFlush(g.display);
+        return;
+    }
+    int result = XGrabPointer(g.display, w->xid, False,
+                              ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    g.capture = result == GrabSuccess ? w : nullptr;
+}
+
+void CursorPos(POINT* point) {
+    *point = POINT{0, 0};
+    if (!Alive()) return;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(g.display, g.root, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+        *point = POINT{rootX, rootY};
+    }
+}
+
+} // namespace plat::x11

@@ -1,0 +1,183 @@
+// x11_private.h: the X11 backend's shared records (the connection, its atoms and extensions,
+// the window records, the queue of translated events) and the functions its files share.
+// Internal to platform/x11/; nothing outside the backend includes it except its own tests.
+#pragma once
+
+#include <platform/driver.h>
+
+namespace plat::x11 {
+// X.h defines Expose, FocusIn and FocusOut as macros: the layer's names are taken first.
+constexpr EventType kExposeEvent = EventType::Expose;
+constexpr EventType kFocusInEvent = EventType::FocusIn;
+constexpr EventType kFocusOutEvent = EventType::FocusOut;
+} // namespace plat::x11
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace plat::x11 {
+
+struct Atoms {
+    Atom wmProtocols, wmDeleteWindow, wmState, wmChangeState, wmClientLeader;
+    Atom motifWmHints, utf8String;
+    Atom netSupported, netSupportingWmCheck, netWorkarea, netCurrentDesktop, netActiveWindow;
+    Atom netWmName, netWmIconName, netWmIcon, netWmPid, netWmUserTime;
+    Atom netWmState, netWmStateAbove, netWmStateSkipTaskbar;
+    Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu;
+};
+
+// Pixels in the server's format, in shared memory when the server can attach it.
+struct PixelBuffer {
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool shared = false;
+    unsigned long lastPutSerial = 0; // request that last read the buffer (shared memory)
+};
+
+// How a top-level window leaves the screen for a capture (decided once per window manager).
+enum class HideMode { Undecided, Shape, Unmap };
+
+struct X11Window {
+    Window xid = 0;
+    Window parent = 0; // the frame of a reparenting window manager, or the root
+    NativeKind kind = NativeKind::TopLevel;
+    void* cookie = nullptr;
+    RECT rect{0, 0, 0, 0}; // screen rectangle the layer asked for, or the desktop reported
+    bool topmost = false;
+    bool minimized = false;
+    bool mapRequested = false; // mapped by us, not iconified or unmapped since
+    bool shapeHidden = false;  // mapped, with an empty bounding shape
+    bool unmapHidden = false;  // hidden for a capture by unmapping (fallback)
+    bool focused = false;
+    unsigned long configureSerial = 0; // first request of our last move or resize
+
+    // Exposures caused by our own show are absorbed: the first sequence after a show by
+    // shape, every sequence in a short time after the MapNotify of a show by mapping.
+    bool absorbExposure = false;
+    bool absorbAllUntilDeadline = false;
+    bool absorbAwaitingMap = false;
+    uint32_t absorbDeadline = 0;
+    unsigned long absorbSerial = 0; // exposures older than the show are not its own
+    RECT exposed{0, 0, 0, 0};       // union of the current Expose sequence (window coordinates)
+
+    // The window's last presented pixels: repaints exposures without asking the layer.
+    PixelBuffer backing;
+    bool backingValid = false;
+};
+
+struct State {
+    Display* display = nullptr;
+    int screen = 0;
+    Window root = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Atoms atoms{};
+
+    bool haveShape = false;
+    bool useShm = false;
+    bool haveRandr = false;
+    int randrEventBase = 0;
+
+    GC windowGc = nullptr; // present and repaint
+    GC rootGc = nullptr;   // writeScreen: IncludeInferiors
+    GC invertGc = nullptr; // invertScreen: GXinvert, IncludeInferiors
+
+    std::vector<X11Window*> windows;
+    std::deque<Event> queue;
+    X11Window* capture = nullptr;
+    Window wmCheck = 0; // the window manager's _NET_SUPPORTING_WM_CHECK window, 0 without
+    HideMode hideMode = HideMode::Undecided;
+    Window hideModeDecidedFor = 0; // wmCheck when hideMode was decided
+    Time lastInputTime = CurrentTime;
+
+    bool workAreaValid = false;
+    RECT workArea{0, 0, 0, 0};
+
+    PixelBuffer screenBuffer; // readScreen and writeScreen, sized to the whole screen
+    int screenBufferWidth = 0, screenBufferHeight = 0;
+
+    bool connectionLost = false;
+};
+
+extern State g;
+
+// Settings the backend's own tests use to reach its fallbacks; set them before open().
+struct TestOptions {
+    bool disableShm = false;     // present and read the screen with XPutImage/XGetImage
+    bool forceUnmapHide = false; // hide for a capture by unmapping, as without SHAPE copies
+};
+extern TestOptions testOptions;
+
+// x11_display.cpp
+bool Alive(); // connected and not lost
+void BeginErrorTrap();
+int EndErrorTrap(); // syncs; the first error code since BeginErrorTrap, 0 if none
+void RefreshWindowManager();
+void SelectRootInput();
+Window TopLevelAncestor(Window window);
+
+// x11_window.cpp
+X11Window* FindWindow(Window xid);
+inline X11Window* FromNative(NativeWindow* window) {
+    return reinterpret_cast<X11Window*>(window);
+}
+void WriteNetWmState(X11Window* w);
+void PrepareMap(X11Window* w);
+NativeWindow* CreateNativeWindow(const NativeWindowDesc& desc);
+void DestroyNativeWindow(NativeWindow* window);
+void SetWindowRect(NativeWindow* window, const RECT& rect);
+void Restack(NativeWindow* const* topFirst, int count);
+void Activate(NativeWindow* window);
+void SetTitle(NativeWindow* window, const char* utf8);
+
+// x11_hide.cpp
+void SetVisible(NativeWindow* window, bool visible);
+void ArmExposureAbsorption(X11Window* w, bool byMapping);
+
+// x11_present.cpp
+bool CreatePixelBuffer(PixelBuffer* buffer, int width, int height);
+void DestroyPixelBuffer(PixelBuffer* buffer);
+void WaitBufferFree(PixelBuffer* buffer);
+void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy, int w, int h,
+                    int tx, int ty);
+void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty);
+void RepaintFromBacking(X11Window* w, const RECT& area);
+
+// x11_screen.cpp
+void CopyToImage(XImage* image, int ix, int iy, const uint32_t* src, int srcStride, int w, int h);
+void CopyFromImage(const XImage* image, int ix, int iy, uint32_t* dst, int dstStride, int w, int h);
+void ScreenSize(int* width, int* height);
+void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy);
+void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy);
+void InvertScreen(const RECT& rect);
+
+// x11_events.cpp
+void WaitEvents(int timeoutMs);
+bool NextEvent(Event* event);
+void DropQueuedEvents(void* cookie);
+
+// x11_desktop.cpp
+void WorkArea(RECT* area);
+void InvalidateWorkArea();
+void SetTopmost(NativeWindow* window, bool topmost);
+void SetMinimized(NativeWindow* window, bool minimized);
+void SetCapture(NativeWindow* window);
+void CursorPos(POINT* point);
+void KeepTopmostRaised();
+
+// x11_session.cpp
+bool InstallSessionHandlers();
+void RemoveSessionHandlers();
+int SignalFd();
+bool TakeSignal(); // drains the self-pipe: true when a signal arrived
+uint32_t TickCount();
+void LocalNow(LocalTime* now);
+void Sleep(uint32_t ms);
+
+} // namespace plat::x11

@@ -1,0 +1,212 @@
+// x11_screen.cpp: the screen DC's services on the root window: reading what is visible now
+// (XShmGetImage, else XGetImage), writing over every window (IncludeInferiors) and inverting
+// rectangles with GXinvert, all clipped to the screen; and the pixel conversion between the
+// layer's 0x00RRGGBB surfaces and the server's images.
+// Limits: a direct copy for 32-bit 8-8-8 visuals, a slower per-pixel path for the others.
+#include "x11/x11_private.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::x11 {
+namespace {
+
+bool HostIsLsbFirst() {
+    const uint16_t one = 1;
+    return *reinterpret_cast<const uint8_t*>(&one) == 1;
+}
+
+bool IsDirectFormat(const XImage* image) {
+    return image->bits_per_pixel == 32 && g.visual->red_mask == 0xFF0000 &&
+           g.visual->green_mask == 0xFF00 && g.visual->blue_mask == 0xFF &&
+           (image->byte_order == LSBFirst) == HostIsLsbFirst();
+}
+
+struct Channel {
+    unsigned long mask;
+    int shift;
+    int bits;
+};
+
+Channel ChannelOf(unsigned long mask) {
+    Channel channel{mask, 0, 0};
+    if (!mask) return channel;
+    while (!((mask >> channel.shift) & 1)) ++channel.shift;
+    while ((mask >> (channel.shift + channel.bits)) & 1) ++channel.bits;
+    return channel;
+}
+
+unsigned long Encode(uint32_t value8, const Channel& c) {
+    unsigned long v = c.bits >= 8 ? value8 << (c.bits - 8) : value8 >> (8 - c.bits);
+    return (v << c.shift) & c.mask;
+}
+
+uint32_t Decode(unsigned long pixel, const Channel& c) {
+    if (!c.bits) return 0;
+    unsigned long v = (pixel & c.mask) >> c.shift;
+    if (c.bits >= 8) return static_cast<uint32_t>(v >> (c.bits - 8));
+    unsigned long max = (1UL << c.bits) - 1;
+    return static_cast<uint32_t>((v * 255 + max / 2) / max);
+}
+
+// The part of `rect` on the screen whose pixels also lie inside a surface of `width` ×
+// `height` placed at (ox, oy) for rect's top-left corner.
+RECT ClipToScreenAndSurface(const RECT& rect, int width, int height, int ox, int oy) {
+    int screenWidth = 0, screenHeight = 0;
+    ScreenSize(&screenWidth, &screenHeight);
+    RECT v{std::max<LONG>({rect.left, 0, rect.left - ox}),
+           std::max<LONG>({rect.top, 0, rect.top - oy}),
+           std::min<LONG>({rect.right, screenWidth, rect.left - ox + width}),
+           std::min<LONG>({rect.bottom, screenHeight, rect.top - oy + height})};
+    if (v.left >= v.right || v.top >= v.bottom) return RECT{0, 0, 0, 0};
+    return v;
+}
+
+// A header over the screen's shared segment for a w × h image, or null without one.
+XImage* SharedScreenImage(int width, int height) {
+    if (!g.useShm) return nullptr;
+    int screenWidth = 0, screenHeight = 0;
+    ScreenSize(&screenWidth, &screenHeight);
+    if (!g.screenBuffer.image || g.screenBufferWidth < screenWidth ||
+        g.screenBufferHeight < screenHeight) {
+        if (!CreatePixelBuffer(&g.screenBuffer, screenWidth, screenHeight) ||
+            !g.screenBuffer.shared) {
+            DestroyPixelBuffer(&g.screenBuffer);
+            return nullptr;
+        }
+        g.screenBufferWidth = screenWidth;
+        g.screenBufferHeight = screenHeight;
+    }
+    if (width > g.screenBufferWidth || height > g.screenBufferHeight) return nullptr;
+    return XShmCreateImage(g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap,
+                           g.screenBuffer.shm.shmaddr, &g.screenBuffer.shm,
+                           static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void ReleaseHeader(XImage* header) {
+    header->data = nullptr; // the pixels belong to the shared segment
+    XDestroyImage(header);
+}
+
+} // namespace
+
+void CopyToImage(XImage* image, int ix, int iy, const uint32_t* src, int srcStride, int w, int h) {
+    if (IsDirectFormat(image)) {
+        for (int y = 0; y < h; ++y) {
+            char* row = image->data + static_cast<size_t>(iy + y) * image->bytes_per_line;
+            std::memcpy(row + static_cast<size_t>(ix) * 4, src + static_cast<size_t>(y) * srcStride,
+                        static_cast<size_t>(w) * 4);
+        }
+        return;
+    }
+    Channel r = ChannelOf(g.visual->red_mask), gr = ChannelOf(g.visual->green_mask),
+            b = ChannelOf(g.visual->blue_mask);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* in = src + static_cast<size_t>(y) * srcStride;
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = in[x];
+            XPutPixel(image, ix + x, iy + y,
+                      Encode((p >> 16) & 0xFF, r) | Encode((p >> 8) & 0xFF, gr) |
+                          Encode(p & 0xFF, b));
+        }
+    }
+}
+
+void CopyFromImage(const XImage* image, int ix, int iy, uint32_t* dst, int dstStride, int w,
+                   int h) {
+    if (IsDirectFormat(image)) {
+        // The byte above blue, green and red is whatever the server left there.
+        for (int y = 0; y < h; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(iy + y) *
+                                                                    image->bytes_per_line) +
+                ix;
+            uint32_t* out = dst + static_cast<size_t>(y) * dstStride;
+            for (int x = 0; x < w; ++x) out[x] = row[x] & 0x00FFFFFF;
+        }
+        return;
+    }
+    Channel r = ChannelOf(g.visual->red_mask), gr = ChannelOf(g.visual->green_mask),
+            b = ChannelOf(g.visual->blue_mask);
+    auto* source = const_cast<XImage*>(image);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* out = dst + static_cast<size_t>(y) * dstStride;
+        for (int x = 0; x < w; ++x) {
+            unsigned long p = XGetPixel(source, ix + x, iy + y);
+            out[x] = Decode(p, r) << 16 | Decode(p, gr) << 8 | Decode(p, b);
+        }
+    }
+}
+
+void ScreenSize(int* width, int* height) {
+    *width = Alive() ? DisplayWidth(g.display, g.screen) : 0;
+    *height = Alive() ? DisplayHeight(g.display, g.screen) : 0;
+}
+
+void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
+    if (!Alive() || !dst || !dst->bits) return;
+    // XGetImage of the root fails with BadMatch for any part off the screen.
+    RECT v = ClipToScreenAndSurface(rect, dst->width, dst->height, dx, dy);
+    int width = v.right - v.left, height = v.bottom - v.top;
+    if (width <= 0 || height <= 0) return;
+    uint32_t* out = dst->bits + static_cast<size_t>(dy + v.top - rect.top) * dst->stride +
+                    (dx + v.left - rect.left);
+    if (XImage* header = SharedScreenImage(width, height)) {
+        WaitBufferFree(&g.screenBuffer);
+        bool done = XShmGetImage(g.display, g.root, header, v.left, v.top, AllPlanes);
+        if (done) CopyFromImage(header, 0, 0, out, dst->stride, width, height);
+        ReleaseHeader(header);
+        if (done) return;
+    }
+    XImage* image = XGetImage(g.display, g.root, v.left, v.top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return;
+    CopyFromImage(image, 0, 0, out, dst->stride, width, height);
+    XDestroyImage(image);
+}
+
+void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy) {
+    if (!Alive() || !src || !src->bits) return;
+    RECT v = ClipToScreenAndSurface(rect, src->width, src->height, sx, sy);
+    int width = v.right - v.left, height = v.bottom - v.top;
+    if (width <= 0 || height <= 0) return;
+    const uint32_t* in = src->bits + static_cast<size_t>(sy + v.top - rect.top) * src->stride +
+                         (sx + v.left - rect.left);
+    if (XImage* header = SharedScreenImage(width, height)) {
+        WaitBufferFree(&g.screenBuffer);
+        CopyToImage(header, 0, 0, in, src->stride, width, height);
+        g.screenBuffer.lastPutSerial = NextRequest(g.display);
+        XShmPutImage(g.display, g.root, g.rootGc, header, 0, 0, v.left, v.top,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+        ReleaseHeader(header);
+        XFlush(g.display);
+        return;
+    }
+    PixelBuffer plain;
+    bool savedShm = g.useShm;
+    g.useShm = false;
+    bool made = CreatePixelBuffer(&plain, width, height);
+    g.useShm = savedShm;
+    if (!made) return;
+    CopyToImage(plain.image, 0, 0, in, src->stride, width, height);
+    XPutImage(g.display, g.root, g.rootGc, plain.image, 0, 0, v.left, v.top,
+              static_cast<unsigned>(width), static_cast<unsigned>(height));
+    DestroyPixelBuffer(&plain);
+    XFlush(g.display);
+}
+
+void InvertScreen(const RECT& rect) {
+    if (!Alive()) return;
+    int screenWidth = 0, screenHeight = 0;
+    ScreenSize(&screenWidth, &screenHeight);
+    RECT v{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
+           std::min<LONG>(rect.right, screenWidth), std::min<LONG>(rect.bottom, screenHeight)};
+    if (v.left >= v.right || v.top >= v.bottom) return;
+    XFillRectangle(g.display, g.root, g.invertGc, v.left, v.top,
+                   static_cast<unsigned>(v.right - v.left),
+                   static_cast<unsigned>(v.bottom - v.top));
+    XFlush(g.display);
+}
+
+} // namespace plat::x11

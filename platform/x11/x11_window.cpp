@@ -1,0 +1,252 @@
+// x11_window.cpp: the layer's windows as X windows of the default visual with background None:
+// top-level windows managed and undecorated, dialogs transient for their owner, popups
+// override-redirect; their properties, moves, stacking, activation and titles.
+// Limits: no input method; titles reach old window managers as UTF8_STRING when not ASCII.
+#include "x11/x11_private.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+namespace plat::x11 {
+namespace {
+
+// The fields of _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+constexpr long kMotifHintsDecorations = 2;
+
+long WindowEventMask(NativeKind kind) {
+    long mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                PointerMotionMask | KeyPressMask | KeyReleaseMask;
+    if (kind != NativeKind::Popup) mask |= FocusChangeMask;
+    return mask;
+}
+
+bool IsAscii(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) return false;
+    }
+    return true;
+}
+
+void SetAtomProperty(Window xid, Atom property, Atom value) {
+    XChangeProperty(g.display, xid, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+}
+
+void SetCardinalProperty(Window xid, Atom property, unsigned long value) {
+    XChangeProperty(g.display, xid, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+}
+
+void SetNormalHints(const X11Window* w) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    // Static gravity: the coordinates are the client window's own, whatever frame surrounds
+    // it, so the window lands exactly where the layer put it.
+    hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    hints->x = w->rect.left;
+    hints->y = w->rect.top;
+    hints->width = std::max<long>(1, w->rect.right - w->rect.left);
+    hints->height = std::max<long>(1, w->rect.bottom - w->rect.top);
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(g.display, w->xid, hints);
+    XFree(hints);
+}
+
+void SetIcon(Window xid, const uint32_t* icon, int size) {
+    if (!icon || size <= 0 || size > 256) return;
+    // Format 32 properties travel as longs in Xlib, whatever the size of long.
+    std::vector<unsigned long> data(2 + static_cast<size_t>(size) * size);
+    data[0] = static_cast<unsigned long>(size);
+    data[1] = static_cast<unsigned long>(size);
+    for (size_t i = 0; i < static_cast<size_t>(size) * size; ++i) data[2 + i] = icon[i];
+    XChangeProperty(g.display, xid, g.atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void SetManagedProperties(X11Window* w, const NativeWindowDesc& desc) {
+    Display* d = g.display;
+    XClassHint classHint{const_cast<char*>("vitrane2"), const_cast<char*>("Vitrane2")};
+    XSetClassHint(d, w->xid, &classHint);
+    XSetWMProtocols(d, w->xid, &g.atoms.wmDeleteWindow, 1);
+
+    long motif[5] = {kMotifHintsDecorations, 0, 0, 0, 0};
+    XChangeProperty(d, w->xid, g.atoms.motifWmHints, g.atoms.motifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+
+    XWMHints* hints = XAllocWMHints();
+    if (hints) {
+        hints->flags = InputHint | StateHint;
+        hints->input = True;
+        hints->initial_state = NormalState;
+        XSetWMHints(d, w->xid, hints);
+        XFree(hints);
+    }
+    SetNormalHints(w);
+
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* list[] = {host};
+        XTextProperty text{};
+        if (XStringListToTextProperty(list, 1, &text)) {
+            XSetWMClientMachine(d, w->xid, &text);
+            XFree(text.value);
+        }
+        SetCardinalProperty(w->xid, g.atoms.netWmPid, static_cast<unsigned long>(getpid()));
+    }
+    SetAtomProperty(w->xid, g.atoms.netWmWindowType,
+                    w->kind == NativeKind::Dialog ? g.atoms.netWmWindowTypeDialog
+                                                  : g.atoms.netWmWindowTypeNormal);
+    if (w->kind == NativeKind::Dialog && desc.owner) {
+        XSetTransientForHint(d, w->xid, FromNative(desc.owner)->xid);
+    }
+    SetIcon(w->xid, desc.icon, desc.iconSize);
+}
+
+void SendWmMessage(Window about, Atom type, long a0, long a1, long a2, long a3) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = about;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = a0;
+    event.xclient.data.l[1] = a1;
+    event.xclient.data.l[2] = a2;
+    event.xclient.data.l[3] = a3;
+    XSendEvent(g.display, g.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+} // namespace
+
+X11Window* FindWindow(Window xid) {
+    for (X11Window* w : g.windows) {
+        if (w->xid == xid) return w;
+    }
+    return nullptr;
+}
+
+// _NET_WM_STATE as the client sets it while the window is not mapped.
+void WriteNetWmState(X11Window* w) {
+    if (w->topmost) {
+        SetAtomProperty(w->xid, g.atoms.netWmState, g.atoms.netWmStateAbove);
+    } else {
+        XDeleteProperty(g.display, w->xid, g.atoms.netWmState);
+    }
+}
+
+// What a window manager reads when the window is mapped: place, state, and no activation.
+void PrepareMap(X11Window* w) {
+    if (w->kind != NativeKind::Popup) {
+        SetNormalHints(w);
+        WriteNetWmState(w);
+        SetCardinalProperty(w->xid, g.atoms.netWmUserTime, 0);
+    }
+    w->configureSerial = NextRequest(g.display);
+    XMoveResizeWindow(g.display, w->xid, w->rect.left, w->rect.top,
+                      std::max<long>(1, w->rect.right - w->rect.left),
+                      std::max<long>(1, w->rect.bottom - w->rect.top));
+}
+
+NativeWindow* CreateNativeWindow(const NativeWindowDesc& desc) {
+    if (!Alive()) return nullptr;
+    auto* w = new X11Window;
+    w->kind = desc.kind;
+    w->cookie = desc.cookie;
+    w->rect = desc.rect;
+    w->parent = g.root;
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None; // a background pixel would flash on every show
+    attributes.border_pixel = 0;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = WindowEventMask(desc.kind);
+    attributes.override_redirect = desc.kind == NativeKind::Popup;
+    attributes.save_under = desc.kind == NativeKind::Popup;
+    unsigned long mask = CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask |
+                         CWOverrideRedirect | CWSaveUnder;
+    w->xid = XCreateWindow(g.display, g.root, desc.rect.left, desc.rect.top,
+                           std::max<long>(1, desc.rect.right - desc.rect.left),
+                           std::max<long>(1, desc.rect.bottom - desc.rect.top), 0, CopyFromParent,
+                           InputOutput, CopyFromParent, mask, &attributes);
+    if (desc.kind == NativeKind::Popup) {
+        SetAtomProperty(w->xid, g.atoms.netWmWindowType, g.atoms.netWmWindowTypePopupMenu);
+    } else {
+        SetManagedProperties(w, desc);
+    }
+    g.windows.push_back(w);
+    SetTitle(reinterpret_cast<NativeWindow*>(w), desc.title ? desc.title : "");
+    XFlush(g.display);
+    return reinterpret_cast<NativeWindow*>(w);
+}
+
+void DestroyNativeWindow(NativeWindow* window) {
+    X11Window* w = FromNative(window);
+    if (!w) return;
+    g.windows.erase(std::remove(g.windows.begin(), g.windows.end(), w), g.windows.end());
+    if (Alive()) {
+        if (g.capture == w) XUngrabPointer(g.display, CurrentTime);
+        XDestroyWindow(g.display, w->xid);
+        XFlush(g.display);
+    }
+    if (g.capture == w) g.capture = nullptr;
+    DestroyPixelBuffer(&w->backing);
+    DropQueuedEvents(w->cookie);
+    delete w;
+}
+
+void SetWindowRect(NativeWindow* window, const RECT& rect) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive()) return;
+    w->rect = rect;
+    // Answers to this request carry its serial or a later one; older ones are superseded.
+    w->configureSerial = NextRequest(g.display);
+    XMoveResizeWindow(g.display, w->xid, rect.left, rect.top,
+                      std::max<long>(1, rect.right - rect.left),
+                      std::max<long>(1, rect.bottom - rect.top));
+    XFlush(g.display);
+}
+
+void Restack(NativeWindow* const* topFirst, int count) {
+    if (!Alive() || count < 2) return;
+    std::vector<Window> order;
+    for (int i = 0; i < count; ++i) {
+        if (X11Window* w = FromNative(topFirst[i])) order.push_back(w->xid);
+    }
+    if (order.size() < 2) return;
+    XRestackWindows(g.display, order.data(), static_cast<int>(order.size()));
+    XFlush(g.display);
+}
+
+void Activate(NativeWindow* window) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || !w->mapRequested) return;
+    if (g.wmCheck && w->kind != NativeKind::Popup) {
+        // Source 1: an application asks; the time of the user's last input to it.
+        SendWmMessage(w->xid, g.atoms.netActiveWindow, 1, static_cast<long>(g.lastInputTime), 0, 0);
+        XFlush(g.display);
+        return;
+    }
+    XRaiseWindow(g.display, w->xid);
+    BeginErrorTrap(); // BadMatch when the window is not viewable yet
+    XSetInputFocus(g.display, w->xid, RevertToParent, CurrentTime);
+    EndErrorTrap();
+    KeepTopmostRaised();
+}
+
+void SetTitle(NativeWindow* window, const char* utf8) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || !utf8) return;
+    Display* d = g.display;
+    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(utf8));
+    int length = static_cast<int>(std::strlen(utf8));
+    XChangeProperty(d, w->xid, g.atoms.netWmName, g.atoms.utf8String, 8, PropModeReplace, bytes,
+                    length);
+    XChangeProperty(d, w->xid, g.atoms.netWmIconName, g.atoms.utf8String, 8, PropModeReplace, bytes,
+                    length);
+    Atom legacyType = IsAscii(utf8) ? XA_STRING : g.atoms.utf8String;
+    XChangeProperty(d, w->xid, XA_WM_NAME, legacyType, 8, PropModeReplace, bytes, length);
+    XChangeProperty(d, w->xid, XA_WM_ICON_NAME, legacyType, 8, PropModeReplace, bytes, length);
+    XFlush(d);
+}
+
+} // namespace plat::x11
