@@ -36,6 +36,7 @@ DWORD WINAPI CommDlgExtendedError(void);
 #define ChooseColor ChooseColorA
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
+#define CDERR_DIALOGFAILURE 0xFFFF
 
 #ifdef __cplusplus
 }

@@ -748,6 +748,32 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define DialogBoxParam DialogBoxParamA
 #define MessageBox MessageBoxA
 
+
+/* Static, button and edit control styles and notifications */
+#define SS_LEFT 0x0000L
+#define SS_CENTER 0x0001L
+#define SS_RIGHT 0x0002L
+#define SS_ICON 0x0003L
+#define SS_TYPEMASK 0x001FL
+#define SS_NOPREFIX 0x0080L
+#define BS_PUSHBUTTON 0x0000L
+#define BS_DEFPUSHBUTTON 0x0001L
+#define BS_TYPEMASK 0x000FL
+#define ES_NUMBER 0x2000L
+#define BN_CLICKED 0
+#define EN_CHANGE 0x0300
+#define MF_MENUBARBREAK 0x00000020L
+#define MF_MENUBREAK 0x00000040L
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION IDI_WARNING
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+#define MB_TYPEMASK 0x0000000FL
+#define MB_ICONMASK 0x000000F0L
+#define MB_DEFMASK 0x00000F00L
+
 #ifdef __cplusplus
 }
 #endif
