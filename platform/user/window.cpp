@@ -2,6 +2,7 @@
 // z-order with the topmost band, placement and activation.
 // Limits: top-level windows only; no WM_NCCALCSIZE (the client area follows from the style).
 #include "user/user_private.h"
+#include "user/icon_private.h"
 
 #include <algorithm>
 #include <cstring>
@@ -456,6 +457,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     desc.className = cls->name.c_str();
     if (Window* ownerWindow = FindWindowRecord(parent)) desc.owner = ownerWindow->native;
     desc.cookie = window->handle;
+    // The desktop shows the class icon (the large one, else the small one) beside the window.
+    HICON classIcon = cls->icon ? cls->icon : cls->iconSmall;
+    if (classIcon) desc.icon = IconPixels(classIcon, 32, &desc.iconSize);
     window->native = driver.createWindow(desc);
     Restack(window, window->topmost ? HWND_TOPMOST : HWND_TOP);
 
