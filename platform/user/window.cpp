@@ -446,6 +446,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if (Window* ownerWindow = FindWindowRecord(parent)) desc.owner = ownerWindow->native;
     desc.cookie = window->handle;
     window->native = driver.createWindow(desc);
+    // Restack only tells the desktop of a change of band; WS_EX_TOPMOST is there from the start.
+    if (window->topmost && window->native) driver.setTopmost(window->native, true);
     Restack(window, window->topmost ? HWND_TOPMOST : HWND_TOP);
 
     HWND hwnd = window->handle;
