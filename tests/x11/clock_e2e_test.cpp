@@ -140,18 +140,21 @@ TEST_P(ClockEndToEnd, LeftDragMovesTheWindowAndTheBackdropFollows) {
     // Press inside the clock area, move by (30, 40) in ten steps, release.
     const int x = 10 + kFrame + 60, y = 10 + kFrame + 100;
     std::vector<std::string> drag{"xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                                  "sleep", "0.1", "mousedown", "1"};
+                                  "sleep",   "0.1",       "mousedown",       "1"};
     for (int step = 1; step <= 10; ++step) {
-        for (const std::string& word : {std::string("sleep"), std::string("0.02"),
-                                        std::string("mousemove"), std::to_string(x + 3 * step),
-                                        std::to_string(y + 4 * step)}) {
+        for (const std::string& word :
+             {std::string("sleep"), std::string("0.02"), std::string("mousemove"),
+              std::to_string(x + 3 * step), std::to_string(y + 4 * step)}) {
             drag.push_back(word);
         }
     }
     for (const char* word : {"sleep", "0.05", "mouseup", "1"}) drag.push_back(word);
     ASSERT_EQ(x11test::Run(drag), 0);
     EXPECT_TRUE(XServer::WaitFor(
-        [&] { return server.PositionOf(xid) == ScreenPoint{40, 50}; }, 5000))
+        [&] {
+            return server.PositionOf(xid) == ScreenPoint{40, 50};
+        },
+        5000))
         << "the window is at " << server.PositionOf(xid).x << ", " << server.PositionOf(xid).y;
     EXPECT_EQ(SizeOf(server, xid), (ScreenPoint{200, 200}));
     ExpectTintedBackdrop();

@@ -41,8 +41,10 @@ class Win32Program : public ::testing::TestWithParam<Manager> {
     // Starts the program with its window at `rect` (whole window) and waits until its first
     // paint is on the screen.
     void StartProgram(Box rect, bool topmost) {
-        std::vector<std::string> argv{CAPTURE_WINDOW_PROGRAM, CommandFile(),
-                                      std::to_string(rect.left), std::to_string(rect.top),
+        std::vector<std::string> argv{CAPTURE_WINDOW_PROGRAM,
+                                      CommandFile(),
+                                      std::to_string(rect.left),
+                                      std::to_string(rect.top),
                                       std::to_string(rect.right - rect.left),
                                       std::to_string(rect.bottom - rect.top)};
         if (topmost) argv.push_back("topmost");
@@ -55,7 +57,9 @@ class Win32Program : public ::testing::TestWithParam<Manager> {
             },
             5000));
         ASSERT_TRUE(XServer::WaitFor(
-            [&] { return server.Grab(rect.left + kFrame, rect.top + kFrame, 1, 1)[0] == kUntouched; },
+            [&] {
+                return server.Grab(rect.left + kFrame, rect.top + kFrame, 1, 1)[0] == kUntouched;
+            },
             5000))
             << "the first paint did not reach the screen";
     }
@@ -93,7 +97,9 @@ class Win32Program : public ::testing::TestWithParam<Manager> {
 struct Backdrop {
     Box foreign;
     uint32_t foreignColor;
-    uint32_t At(int x, int y) const { return foreign.Contains(x, y) ? foreignColor : Wallpaper(x, y); }
+    uint32_t At(int x, int y) const {
+        return foreign.Contains(x, y) ? foreignColor : Wallpaper(x, y);
+    }
 };
 
 // Pixels of a w × h screenshot at (x, y) that differ from `expected(x, y)`; the first in `where`.
@@ -191,15 +197,19 @@ TEST_P(Win32Program, InvertedOutlinesShowOverTheWindowAndVanishOnTheSecondCall) 
         };
         std::string where;
         std::string keys = "rect=" + std::to_string(o.left) + "," + std::to_string(o.top) + "," +
-                      std::to_string(o.right) + "," + std::to_string(o.bottom) + "\n";
+                           std::to_string(o.right) + "," + std::to_string(o.bottom) + "\n";
         Command("invert", keys);
         EXPECT_TRUE(XServer::WaitFor(
-            [&] { return Mismatches(server.Grab(x0, y0, w, h), x0, y0, w, h, inverted, &where) == 0; },
+            [&] {
+                return Mismatches(server.Grab(x0, y0, w, h), x0, y0, w, h, inverted, &where) == 0;
+            },
             2000))
             << "first call: " << where;
         Command("invert", keys);
         EXPECT_TRUE(XServer::WaitFor(
-            [&] { return Mismatches(server.Grab(x0, y0, w, h), x0, y0, w, h, beforeAt, &where) == 0; },
+            [&] {
+                return Mismatches(server.Grab(x0, y0, w, h), x0, y0, w, h, beforeAt, &where) == 0;
+            },
             2000))
             << "second call: " << where;
     }
@@ -214,10 +224,9 @@ TEST_P(Win32Program, RightClicksAndKeysReachTheWindowProcedure) {
     } clicks[] = {{0, 0}, {46, 56}, {191, 190}};
     for (const auto& c : clicks) {
         ASSERT_EQ(x11test::Run({"xdotool", "mousemove", std::to_string(client.x + c.x),
-                       std::to_string(client.y + c.y), "click", "3"}),
+                                std::to_string(client.y + c.y), "click", "3"}),
                   0);
-        std::string expected =
-            "WM_RBUTTONDOWN " + std::to_string(c.x) + " " + std::to_string(c.y);
+        std::string expected = "WM_RBUTTONDOWN " + std::to_string(c.x) + " " + std::to_string(c.y);
         EXPECT_EQ(program.WaitForLine("WM_RBUTTONDOWN"), expected);
     }
 
@@ -249,14 +258,22 @@ TEST_P(Win32SessionEnd, SendsEndSessionAndExitsWithStatusZero) {
     XServer server;
     ASSERT_EQ(server.Start(false), "");
     ChildProgram program;
-    ASSERT_TRUE(program.Start({CAPTURE_WINDOW_PROGRAM, folder.path() + "/command.ini", "100",
-                               "100", "200", "200"}));
+    ASSERT_TRUE(program.Start(
+        {CAPTURE_WINDOW_PROGRAM, folder.path() + "/command.ini", "100", "100", "200", "200"}));
     ASSERT_NE(program.WaitForLine("painted"), "");
     switch (GetParam()) {
-    case Ending::Term: kill(program.pid(), SIGTERM); break;
-    case Ending::Hangup: kill(program.pid(), SIGHUP); break;
-    case Ending::Interrupt: kill(program.pid(), SIGINT); break;
-    case Ending::LostDisplay: server.Stop(); break;
+    case Ending::Term:
+        kill(program.pid(), SIGTERM);
+        break;
+    case Ending::Hangup:
+        kill(program.pid(), SIGHUP);
+        break;
+    case Ending::Interrupt:
+        kill(program.pid(), SIGINT);
+        break;
+    case Ending::LostDisplay:
+        server.Stop();
+        break;
     }
     EXPECT_EQ(program.WaitForLine("WM_ENDSESSION"), "WM_ENDSESSION 1");
     EXPECT_EQ(program.WaitForExit(5000), 0);
@@ -267,10 +284,14 @@ INSTANTIATE_TEST_SUITE_P(Endings, Win32SessionEnd,
                                            Ending::LostDisplay),
                          [](const auto& info) {
                              switch (info.param) {
-                             case Ending::Term: return std::string("Term");
-                             case Ending::Hangup: return std::string("Hangup");
-                             case Ending::Interrupt: return std::string("Interrupt");
-                             default: return std::string("LostDisplay");
+                             case Ending::Term:
+                                 return std::string("Term");
+                             case Ending::Hangup:
+                                 return std::string("Hangup");
+                             case Ending::Interrupt:
+                                 return std::string("Interrupt");
+                             default:
+                                 return std::string("LostDisplay");
                              }
                          });
 

@@ -99,7 +99,8 @@ void RunPendingCommand(HWND hwnd) {
     char op[32] = "";
     GetPrivateProfileStringA("command", "op", "", op, sizeof op, commandFile);
     if (lstrcmpA(op, "capture") == 0) {
-        CaptureBehind(hwnd, static_cast<int>(GetPrivateProfileIntA("command", "wait", 60, commandFile)));
+        CaptureBehind(hwnd,
+                      static_cast<int>(GetPrivateProfileIntA("command", "wait", 60, commandFile)));
     } else if (lstrcmpA(op, "invert") == 0) {
         char text[64] = "";
         GetPrivateProfileStringA("command", "rect", "", text, sizeof text, commandFile);
@@ -121,10 +122,15 @@ void RunPendingCommand(HWND hwnd) {
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     char line[96];
     switch (message) {
-    case WM_PAINT: Paint(hwnd); return 0;
-    case WM_TIMER: RunPendingCommand(hwnd); return 0;
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_TIMER:
+        RunPendingCommand(hwnd);
+        return 0;
     case WM_RBUTTONDOWN:
-        wsprintfA(line, "WM_RBUTTONDOWN %d %d", static_cast<int>(static_cast<SHORT>(LOWORD(lParam))),
+        wsprintfA(line, "WM_RBUTTONDOWN %d %d",
+                  static_cast<int>(static_cast<SHORT>(LOWORD(lParam))),
                   static_cast<int>(static_cast<SHORT>(HIWORD(lParam))));
         Report(line);
         return 0;
@@ -145,7 +151,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         captured = NULL;
         PostQuitMessage(0);
         return 0;
-    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
@@ -157,7 +164,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     int fields = std::sscanf(commandLine, "%259s %d %d %d %d %15s", commandFile, &left, &top,
                              &width, &height, extra);
     if (fields < 5) {
-        std::fprintf(stderr, "usage: x11_capture_window COMMAND_FILE LEFT TOP WIDTH HEIGHT [topmost]\n");
+        std::fprintf(stderr,
+                     "usage: x11_capture_window COMMAND_FILE LEFT TOP WIDTH HEIGHT [topmost]\n");
         return 2;
     }
     const bool topmost = fields == 6 && lstrcmpA(extra, "topmost") == 0;
