@@ -13,8 +13,8 @@ namespace plat::user {
 namespace {
 
 std::vector<std::unique_ptr<WindowClass>> classes;
-std::unordered_map<uintptr_t, Window*> windows; // live windows by handle value
-std::vector<Window*> stacking;                  // top-level windows, topmost first
+std::unordered_map<uintptr_t, Window*> windows;  // live windows by handle value
+std::vector<Window*> stacking;                   // top-level windows, topmost first
 uintptr_t nextHandle = 0x10000;
 Window* active = nullptr;
 
@@ -51,9 +51,9 @@ void Restack(Window* window, HWND insertAfter) {
     if (insertAfter == HWND_TOPMOST) window->topmost = true;
     if (insertAfter == HWND_NOTOPMOST || insertAfter == HWND_BOTTOM) window->topmost = false;
 
-    long firstNormal =
-        std::find_if(stacking.begin(), stacking.end(), [](Window* w) { return !w->topmost; }) -
-        stacking.begin();
+    long firstNormal = std::find_if(stacking.begin(), stacking.end(),
+                                    [](Window* w) { return !w->topmost; }) -
+                       stacking.begin();
     long bandStart = window->topmost ? 0 : firstNormal;
     long bandEnd = window->topmost ? firstNormal : static_cast<long>(stacking.size());
     long pos = bandStart;
@@ -63,8 +63,7 @@ void Restack(Window* window, HWND insertAfter) {
                insertAfter != HWND_NOTOPMOST) {
         // Just below a given window, but never out of the window's own band.
         auto it = std::find(stacking.begin(), stacking.end(), FindWindowRecord(insertAfter));
-        if (it != stacking.end())
-            pos = std::clamp<long>(it - stacking.begin() + 1, bandStart, bandEnd);
+        if (it != stacking.end()) pos = std::clamp<long>(it - stacking.begin() + 1, bandStart, bandEnd);
     }
     stacking.insert(stacking.begin() + pos, window);
 
@@ -132,7 +131,7 @@ Window* NextToActivate(Window* leaving) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 Pin::Pin(Window* window) : window_(window) {
     if (window_) ++window_->pins;
@@ -147,9 +146,7 @@ Window* FindWindowRecord(HWND hwnd) {
     return it == windows.end() || it->second->destroyed ? nullptr : it->second;
 }
 
-const std::vector<Window*>& StackingOrder() {
-    return stacking;
-}
+const std::vector<Window*>& StackingOrder() { return stacking; }
 
 LRESULT Send(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || window->destroyed || !window->proc) return 0;
@@ -198,9 +195,7 @@ ATOM RegisterInternalClass(const char* name, WNDPROC proc, UINT style, HBRUSH ba
     return atom;
 }
 
-Window* ActiveWindowRecord() {
-    return active && !active->destroyed ? active : nullptr;
-}
+Window* ActiveWindowRecord() { return active && !active->destroyed ? active : nullptr; }
 
 void Activate(Window* window, int how, bool fromDesktop) {
     if (window && (window->destroyed || !window->enabled)) return;
@@ -230,8 +225,8 @@ void Activate(Window* window, int how, bool fromDesktop) {
     }
 }
 
-BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags,
-                        bool fromDesktop) {
+BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, int cy,
+                        UINT flags, bool fromDesktop) {
     if (!window) return FALSE;
     Pin pin(window);
     const Driver& driver = ActiveDriver();
@@ -320,7 +315,8 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
     }
     if ((flags & SWP_FRAMECHANGED) && window->visible && !(flags & SWP_NOREDRAW))
         window->framePending = true;
-    if (window->framePending && window->visible && !window->minimized && !(flags & SWP_NOREDRAW)) {
+    if (window->framePending && window->visible && !window->minimized &&
+        !(flags & SWP_NOREDRAW)) {
         window->framePending = false;
         Send(window, WM_NCPAINT, 1, 0);
         if (window->destroyed) return TRUE;
@@ -346,7 +342,7 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
     return TRUE;
 }
 
-} // namespace plat::user
+}  // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -355,8 +351,8 @@ extern "C" {
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName ||
-        IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName || FindClass(wc->lpszClassName) ||
-        wc->cbWndExtra < 0 || wc->cbClsExtra < 0) {
+        IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName ||
+        FindClass(wc->lpszClassName) || wc->cbWndExtra < 0 || wc->cbClsExtra < 0) {
         return 0;
     }
     auto cls = std::make_unique<WindowClass>();
@@ -377,7 +373,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
     WindowClass* cls = FindClass(className);
     if (!cls) return FALSE;
     for (auto& [handle, w] : windows) {
-        if (w->windowClass == cls) return FALSE; // still in use
+        if (w->windowClass == cls) return FALSE;  // still in use
     }
     // Records of destroyed windows may still point at the class: keep it, renamed away.
     cls->name.clear();
@@ -406,7 +402,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             HINSTANCE instance, LPVOID param) {
     WindowClass* cls = IS_INTRESOURCE(className) ? nullptr : FindClass(className);
     if (!cls) return nullptr;
-    if (style & WS_CHILD) return nullptr; // FIXME: child windows are not supported yet
+    if (style & WS_CHILD) return nullptr;  // FIXME: child windows are not supported yet
     if (parent && !FindWindowRecord(parent)) return nullptr;
     const plat::Driver& driver = plat::ActiveDriver();
 
@@ -455,9 +451,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     Restack(window, window->topmost ? HWND_TOPMOST : HWND_TOP);
 
     HWND hwnd = window->handle;
-    CREATESTRUCTA cs{
-        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
-        windowName, className, exStyle};
+    CREATESTRUCTA cs{param,  instance, menu,     parent, height, width,
+                     y,      x,        static_cast<LONG>(style), windowName,
+                     className, exStyle};
     if (!Send(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) || !FindWindowRecord(hwnd)) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -467,12 +463,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         DestroyWindow(hwnd);
         return nullptr;
     }
-    if (style & WS_MAXIMIZE)
-        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
-    else if (style & WS_MINIMIZE)
-        ShowWindow(hwnd, SW_SHOWMINIMIZED);
-    else if (style & WS_VISIBLE)
-        ShowWindow(hwnd, SW_SHOW);
+    if (style & WS_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    else if (style & WS_MINIMIZE) ShowWindow(hwnd, SW_SHOWMINIMIZED);
+    else if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
     return FindWindowRecord(hwnd) ? hwnd : nullptr;
 }
 
@@ -511,7 +504,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
         window->native = nullptr;
     }
     PassStackToDesktop();
-    return TRUE; // the Pin frees the record once no caller holds it any more
+    return TRUE;  // the Pin frees the record once no caller holds it any more
 }
 
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -613,14 +606,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
         if (window->destroyed) return wasVisible;
     }
     flags |= SWP_SHOWWINDOW;
-    if (place)
-        flags |= SWP_FRAMECHANGED | SWP_NOCOPYBITS;
-    else
-        flags |= SWP_NOMOVE | SWP_NOSIZE;
-    if (!activate)
-        flags |= SWP_NOACTIVATE;
-    else
-        flags &= ~SWP_NOZORDER; // activating also brings the window to the top of its band
+    if (place) flags |= SWP_FRAMECHANGED | SWP_NOCOPYBITS;
+    else flags |= SWP_NOMOVE | SWP_NOSIZE;
+    if (!activate) flags |= SWP_NOACTIVATE;
+    else flags &= ~SWP_NOZORDER;  // activating also brings the window to the top of its band
     SetWindowPosRecord(window, HWND_TOP, target.left, target.top, target.right - target.left,
                        target.bottom - target.top, flags);
     if (window->destroyed) return wasVisible;
@@ -639,8 +628,8 @@ BOOL WINAPI GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
     placement->showCmd = window->minimized   ? SW_SHOWMINIMIZED
                          : window->maximized ? SW_SHOWMAXIMIZED
                                              : SW_SHOWNORMAL;
-    placement->ptMinPosition =
-        window->minimized ? POINT{window->rect.left, window->rect.top} : POINT{-1, -1};
+    placement->ptMinPosition = window->minimized ? POINT{window->rect.left, window->rect.top}
+                                                 : POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
     // Workspace coordinates, as on Windows: relative to the work area's top-left corner.
     RECT normal = window->normalRect;
@@ -706,9 +695,7 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
     return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hwnd) {
-    return FindWindowRecord(hwnd) ? TRUE : FALSE;
-}
+BOOL WINAPI IsWindow(HWND hwnd) { return FindWindowRecord(hwnd) ? TRUE : FALSE; }
 BOOL WINAPI IsZoomed(HWND hwnd) {
     Window* window = FindWindowRecord(hwnd);
     return window && window->maximized ? TRUE : FALSE;
@@ -734,10 +721,8 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     if (window->enabled == now) return wasDisabled;
     Pin pin(window);
     window->enabled = now;
-    if (now)
-        window->style &= ~WS_DISABLED;
-    else
-        window->style |= WS_DISABLED;
+    if (now) window->style &= ~WS_DISABLED;
+    else window->style |= WS_DISABLED;
     if (!now && ActiveWindowRecord() == window) Activate(nullptr, WA_INACTIVE);
     Send(window, WM_ENABLE, now ? TRUE : FALSE, 0);
     return wasDisabled;
@@ -769,9 +754,7 @@ HWND WINAPI GetParent(HWND hwnd) {
     return window && (window->style & WS_POPUP) ? window->owner : nullptr;
 }
 
-HWND WINAPI GetDesktopWindow(void) {
-    return nullptr;
-} // FIXME: no desktop window record
+HWND WINAPI GetDesktopWindow(void) { return nullptr; }  // FIXME: no desktop window record
 
 BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
     Window* window = FindWindowRecord(hwnd);
@@ -809,22 +792,17 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
     Window* window = FindWindowRecord(hwnd);
     if (!window) return 0;
     switch (index) {
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(window->proc);
-    case GWLP_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(window->instance);
-    case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(window->owner);
-    case GWLP_ID:
-        return window->id;
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->owner);
+    case GWLP_ID: return window->id;
     case GWL_STYLE:
         return static_cast<LONG>(window->style | (window->visible ? WS_VISIBLE : 0) |
                                  (window->minimized ? WS_MINIMIZE : 0) |
                                  (window->maximized ? WS_MAXIMIZE : 0));
     case GWL_EXSTYLE:
         return static_cast<LONG>(window->exStyle | (window->topmost ? WS_EX_TOPMOST : 0));
-    case GWLP_USERDATA:
-        return window->userData;
+    case GWLP_USERDATA: return window->userData;
     default:
         if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&
             static_cast<size_t>(index) / sizeof(LONG_PTR) < window->extra.size())
@@ -841,18 +819,12 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_WNDPROC:
         if (value) window->proc = reinterpret_cast<WNDPROC>(value);
         break;
-    case GWLP_ID:
-        window->id = value;
-        break;
-    case GWLP_USERDATA:
-        window->userData = value;
-        break;
+    case GWLP_ID: window->id = value; break;
+    case GWLP_USERDATA: window->userData = value; break;
     case GWL_STYLE:
         window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
         break;
-    case GWL_EXSTYLE:
-        window->exStyle = static_cast<DWORD>(value) & ~WS_EX_TOPMOST;
-        break;
+    case GWL_EXSTYLE: window->exStyle = static_cast<DWORD>(value) & ~WS_EX_TOPMOST; break;
     default:
         if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&
             static_cast<size_t>(index) / sizeof(LONG_PTR) < window->extra.size())
@@ -883,9 +855,7 @@ HWND WINAPI SetActiveWindow(HWND hwnd) {
     return previous;
 }
 
-HWND WINAPI GetForegroundWindow(void) {
-    return GetActiveWindow();
-}
+HWND WINAPI GetForegroundWindow(void) { return GetActiveWindow(); }
 
 BOOL WINAPI SetForegroundWindow(HWND hwnd) {
     Window* window = FindWindowRecord(hwnd);
@@ -894,9 +864,7 @@ BOOL WINAPI SetForegroundWindow(HWND hwnd) {
     return TRUE;
 }
 
-HWND WINAPI GetFocus(void) {
-    return GetActiveWindow();
-}
+HWND WINAPI GetFocus(void) { return GetActiveWindow(); }
 
 HWND WINAPI SetFocus(HWND hwnd) {
     HWND previous = GetActiveWindow();
@@ -905,7 +873,7 @@ HWND WINAPI SetFocus(HWND hwnd) {
     return previous;
 }
 
-} // extern "C"
+}  // extern "C"
 
 namespace plat::user {
 
@@ -925,4 +893,4 @@ void RestoreOwner(HWND owner, bool wasEnabled) {
     }
 }
 
-} // namespace plat::user
+}  // namespace plat::user
