@@ -11,7 +11,8 @@ namespace {
 
 // Bytes per block: 16 pixels of 3 bytes, the shortest run after which the blue, green, red
 // pattern of channel values lines up with 16-byte vector registers again. The loops below are
-// shaped so that the compiler vectorizes the block with plain SSE2 (no intrinsics).
+// shaped so that the compiler vectorizes the block with plain SSE2 (no intrinsics): a 16-bit
+// multiply-high and a byte average. The build compiles this file with full loop optimization.
 constexpr DWORD kBlockBytes = 48;
 
 // Exact a * c / 255 for bytes a and c < 255 as one multiply-high: (a * ceil(65536 c / 255)) >> 16.
@@ -32,7 +33,8 @@ void MultiplyPixels(BYTE* pixels, DWORD length, const BYTE channel[3]) {
     for (; i + kBlockBytes <= length; i += kBlockBytes) {
         BYTE* block = pixels + i;
         for (DWORD k = 0; k < kBlockBytes; ++k) {
-            const WORD quotient = WORD((UINT(block[k]) * reciprocal[k]) >> 16);
+            const WORD byte = block[k];
+            const WORD quotient = WORD((UINT(byte) * UINT(reciprocal[k])) >> 16);
             block[k] = BYTE(quotient + (block[k] & keep[k]));
         }
     }

@@ -28,15 +28,14 @@ bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width,
         png_image_free(&image);
         return false;
     }
-    for (uint32_t& p : out) p &= 0xFFFFFF;  // BGRA bytes are 0xAARRGGBB on little-endian
+    for (uint32_t& p : out) p &= 0xFFFFFF; // BGRA bytes are 0xAARRGGBB on little-endian
     *pixels = std::move(out);
     *width = static_cast<int>(image.width);
     *height = static_cast<int>(image.height);
     return true;
 }
 
-bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width,
-              int height) {
+bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
         rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
@@ -60,7 +59,7 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
 namespace {
 
 State& Opened() {
-    ActiveDriver();  // opens the chosen backend (headless under the tests) on first use
+    ActiveDriver(); // opens the chosen backend (headless under the tests) on first use
     return Desktop();
 }
 
@@ -79,12 +78,15 @@ Event PointerEvent(EventType type, POINT screen, int button) {
     return e;
 }
 
-uint64_t When(uint64_t at) { return at ? at : Desktop().now; }
+uint64_t When(uint64_t at) {
+    return at ? at : Desktop().now;
+}
 
-}  // namespace
+} // namespace
 
 void Reset() {
     ResetState();
+    Desktop().testMode = true;
     RecomposeAll();
     SelectDriver(&kHeadlessDriver);
 }
@@ -97,7 +99,9 @@ void SetScreenSize(int width, int height) {
     RecomposeAll();
 }
 
-void SetWorkArea(const RECT& area) { Opened().workArea = area; }
+void SetWorkArea(const RECT& area) {
+    Opened().workArea = area;
+}
 
 void SetWallpaperColor(COLORREF color) {
     State& s = Opened();
@@ -150,13 +154,15 @@ void RemoveForeignWindow(int id) {
     RecomposeForeign(rect);
 }
 
-uint64_t Now() { return Opened().now; }
+uint64_t Now() {
+    return Opened().now;
+}
 
 void SetLocalTime(int year, int month, int day, int hour, int minute, int second) {
     State& s = Opened();
     // Local time at start, so that now reads the given time.
-    int64_t wantedMs = (DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 +
-                        second) * 1000;
+    int64_t wantedMs =
+        (DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second) * 1000;
     int64_t atStartMs = wantedMs - static_cast<int64_t>(s.now);
     int64_t days = atStartMs >= 0 ? atStartMs / 86400000 : -((-atStartMs + 86399999) / 86400000);
     s.startDays = days;
@@ -168,7 +174,9 @@ void SetTickCount(uint32_t ticks) {
     s.startTicks = ticks - static_cast<uint32_t>(s.now);
 }
 
-void Advance(uint32_t ms) { AdvanceTo(Opened().now + ms, false); }
+void Advance(uint32_t ms) {
+    AdvanceTo(Opened().now + ms, false);
+}
 
 void Schedule(uint64_t at, std::function<void()> action) {
     State& s = Opened();
@@ -180,7 +188,7 @@ bool RunFor(uint32_t ms) {
     auto finished = std::make_shared<bool>(false);
     Schedule(s.now + ms, [finished] {
         *finished = true;
-        PostMessageA(nullptr, WM_NULL, 0, 0);  // wakes the loop
+        PostMessageA(nullptr, WM_NULL, 0, 0); // wakes the loop
     });
     MSG msg;
     while (!*finished) {
@@ -238,7 +246,9 @@ void EndSession() {
     QueueEvent(e, Desktop().now);
 }
 
-void SetTimerCapacity(int count) { Opened().timerCapacity = std::max(count, 0); }
+void SetTimerCapacity(int count) {
+    Opened().timerCapacity = std::max(count, 0);
+}
 
 COLORREF ScreenPixel(int x, int y) {
     State& s = Opened();
@@ -276,4 +286,4 @@ HWND CaptureWindow() {
     return s.capture ? static_cast<HWND>(s.capture->cookie) : nullptr;
 }
 
-}  // namespace plat::headless
+} // namespace plat::headless

@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -16,6 +18,36 @@ namespace plat::headless {
 namespace {
 
 State state;
+volatile std::sig_atomic_t endRequested = 0;
+
+void OnEndSignal(int) {
+    endRequested = 1;
+}
+
+void TakeScreenshot() {
+    if (state.screenshotPath.empty()) return;
+    state.screenshotTaken = true;
+    if (!WritePng(state.screenshotPath, state.screen, state.width, state.height)) {
+        std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\"\n",
+                     state.screenshotPath.c_str());
+    }
+}
+
+// A signal ends the session through the window layer, like a log-off.
+bool TakeEndSignal() {
+    if (!endRequested) return false;
+    endRequested = 0;
+    Event end;
+    end.type = EventType::EndSession;
+    state.ready.push_back(end);
+    return true;
+}
+
+void RealSleep(uint64_t ms) {
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (!endRequested && nanosleep(&left, &left) != 0) {
+    }
+}
 
 bool Contains(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -23,7 +55,8 @@ bool Contains(const RECT& r, int x, int y) {
 
 uint32_t WallpaperPixel(int x, int y) {
     switch (state.wallpaper) {
-    case Wallpaper::Color: return state.wallpaperPixel;
+    case Wallpaper::Color:
+        return state.wallpaperPixel;
     case Wallpaper::Image:
         if (state.imageWidth > 0 && state.imageHeight > 0) {
             return state.image[static_cast<size_t>(y % state.imageHeight) * state.imageWidth +
@@ -31,7 +64,8 @@ uint32_t WallpaperPixel(int x, int y) {
         }
         return 0;
     case Wallpaper::Pattern:
-    default: return PatternPixel(x, y);
+    default:
+        return PatternPixel(x, y);
     }
 }
 
@@ -42,7 +76,9 @@ bool Damaged(int foreignId, int x, int y) {
     return false;
 }
 
-bool Shown(const NativeWindow* w) { return w->visible && !w->minimized; }
+bool Shown(const NativeWindow* w) {
+    return w->visible && !w->minimized;
+}
 
 // What lies on top at a screen point: a window of the program, else a foreign window, else
 // the wallpaper.
@@ -152,7 +188,8 @@ void ResizePixels(NativeWindow* w, int width, int height) {
     height = std::max(height, 0);
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
     for (int y = 0; y < std::min(height, w->height); ++y) {
-        std::memcpy(&pixels[static_cast<size_t>(y) * width], &w->pixels[static_cast<size_t>(y) * w->width],
+        std::memcpy(&pixels[static_cast<size_t>(y) * width],
+                    &w->pixels[static_cast<size_t>(y) * w->width],
                     sizeof(uint32_t) * std::min(width, w->width));
     }
     w->pixels.swap(pixels);
@@ -227,27 +264,34 @@ void ReadEnvironment() {
             BadSetting("VITRANE2_HEADLESS_TIMERS", v, "a number from 0 to 1000000");
         state.timerCapacity = static_cast<int>(n);
     }
+    state.realTime = true;
     if (const char* v = std::getenv("VITRANE2_HEADLESS_RUN_MS"); v && *v) {
         char* end = nullptr;
         unsigned long long ms = std::strtoull(v, &end, 10);
-        if (*end || v[0] == '-') BadSetting("VITRANE2_HEADLESS_RUN_MS", v, "a number of milliseconds");
-        state.callbacks.push_back(Callback{ms, state.order++, [] {
-            EnumWindows([](HWND hwnd, LPARAM) -> BOOL {
-                PostMessageA(hwnd, WM_CLOSE, 0, 0);
-                return TRUE;
-            }, 0);
-        }});
+        if (*end || v[0] == '-')
+            BadSetting("VITRANE2_HEADLESS_RUN_MS", v, "a number of milliseconds");
+        state.realTime = false;
+        state.callbacks.push_back(
+            Callback{ms, state.order++, [] {
+                         TakeScreenshot(); // the picture of the running program, before it closes
+                         EnumWindows(
+                             [](HWND hwnd, LPARAM) -> BOOL {
+                                 PostMessageA(hwnd, WM_CLOSE, 0, 0);
+                                 return TRUE;
+                             },
+                             0);
+                     }});
     }
     if (const char* v = std::getenv("VITRANE2_SCREENSHOT"); v && *v) {
         state.screenshotPath = v;
         std::atexit([] {
-            if (!state.screenshotPath.empty() &&
-                !WritePng(state.screenshotPath, state.screen, state.width, state.height)) {
-                std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\"\n",
-                             state.screenshotPath.c_str());
-            }
+            if (!state.screenshotTaken) TakeScreenshot();
         });
     }
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 // ---- The driver table ----
@@ -268,7 +312,9 @@ void ScreenSize(int* width, int* height) {
     *height = state.height;
 }
 
-void WorkArea(RECT* area) { *area = state.workArea; }
+void WorkArea(RECT* area) {
+    *area = state.workArea;
+}
 
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     RECT r = ClipToScreen(rect);
@@ -345,7 +391,9 @@ void SetMinimized(NativeWindow* w, bool minimized) {
     Conceal(w, [&] { w->minimized = minimized; });
 }
 
-void SetTopmost(NativeWindow* w, bool topmost) { w->topmost = topmost; }
+void SetTopmost(NativeWindow* w, bool topmost) {
+    w->topmost = topmost;
+}
 
 void Restack(NativeWindow* const* topFirst, int count) {
     std::vector<NativeWindow*> order(topFirst, topFirst + count);
@@ -376,8 +424,12 @@ void Present(NativeWindow* w, const Surface& pixels, const RECT& dirty) {
     Recompose(r, [w](const Top& top) { return top.window == w; });
 }
 
-void SetCapture(NativeWindow* w) { state.capture = w; }
-void CursorPos(POINT* point) { *point = state.cursor; }
+void SetCapture(NativeWindow* w) {
+    state.capture = w;
+}
+void CursorPos(POINT* point) {
+    *point = state.cursor;
+}
 
 uint64_t EarliestDue() {
     uint64_t next = std::numeric_limits<uint64_t>::max();
@@ -392,9 +444,21 @@ void WaitEvents(int timeoutMs) {
     uint64_t deadline = timeoutMs < 0 ? std::numeric_limits<uint64_t>::max()
                                       : state.now + static_cast<uint64_t>(timeoutMs);
     for (;;) {
-        if (!state.ready.empty()) return;
+        if (TakeEndSignal() || !state.ready.empty()) return;
         uint64_t next = std::min(deadline, EarliestDue());
+        if (state.realTime) {
+            // FIXME: a run paced on real time waits at most an hour at a time.
+            uint64_t wait = std::min<uint64_t>(next - std::min(next, state.now), 3600000);
+            RealSleep(wait);
+            if (TakeEndSignal()) return;
+            if (next == std::numeric_limits<uint64_t>::max()) next = state.now + wait;
+        }
         if (next == std::numeric_limits<uint64_t>::max()) {
+            if (state.testMode) {
+                std::fprintf(stderr, "vitrane2: headless desktop: the message loop waits with no "
+                                     "timer and nothing scheduled: it would wait forever\n");
+                std::abort();
+            }
             std::fprintf(stderr, "vitrane2: headless desktop: the program waits with no timer "
                                  "and nothing scheduled; ending the session\n");
             Event end;
@@ -408,13 +472,16 @@ void WaitEvents(int timeoutMs) {
 }
 
 bool NextEvent(Event* event) {
+    TakeEndSignal();
     if (state.ready.empty()) return false;
     *event = state.ready.front();
     state.ready.pop_front();
     return true;
 }
 
-uint32_t TickCount() { return state.startTicks + static_cast<uint32_t>(state.now); }
+uint32_t TickCount() {
+    return state.startTicks + static_cast<uint32_t>(state.now);
+}
 
 void LocalTimeNow(LocalTime* out) {
     int64_t totalMs = state.startSeconds * 1000 + static_cast<int64_t>(state.now);
@@ -433,20 +500,27 @@ void LocalTimeNow(LocalTime* out) {
     out->year = year;
     out->month = month;
     out->day = day;
-    out->dayOfWeek = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    out->dayOfWeek = static_cast<int>(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday
     out->hour = static_cast<int>(msOfDay / 3600000);
     out->minute = static_cast<int>(msOfDay / 60000 % 60);
     out->second = static_cast<int>(msOfDay / 1000 % 60);
     out->millisecond = static_cast<int>(msOfDay % 1000);
 }
 
-void SleepFor(uint32_t ms) { AdvanceTo(state.now + ms, false); }
+void SleepFor(uint32_t ms) {
+    if (state.realTime) RealSleep(ms);
+    AdvanceTo(state.now + ms, false);
+}
 
-int TimerCapacity() { return state.timerCapacity; }
+int TimerCapacity() {
+    return state.timerCapacity;
+}
 
-}  // namespace
+} // namespace
 
-State& Desktop() { return state; }
+State& Desktop() {
+    return state;
+}
 
 void ResetState() {
     state = State{};
@@ -485,7 +559,7 @@ uint32_t PatternPixel(int x, int y) {
 
 void QueueEvent(const Event& event, uint64_t at) {
     state.timedEvents.push_back(TimedEvent{std::max(at, state.now), state.order++, event});
-    if (at <= state.now) AdvanceTo(state.now, false);  // due now: ready at once
+    if (at <= state.now) AdvanceTo(state.now, false); // due now: ready at once
 }
 
 bool AdvanceTo(uint64_t t, bool runCallbacks) {
@@ -501,7 +575,8 @@ bool AdvanceTo(uint64_t t, bool runCallbacks) {
         }
     }
     for (const Damage& d : due) {
-        Recompose(d.rect, [&](const Top& top) { return top.foreign && top.foreign->id == d.foreignId; });
+        Recompose(d.rect,
+                  [&](const Top& top) { return top.foreign && top.foreign->id == d.foreignId; });
     }
     // Input that came due, in the order it was given; the pointer decides the window.
     std::stable_sort(state.timedEvents.begin(), state.timedEvents.end(),
@@ -543,7 +618,7 @@ bool AdvanceTo(uint64_t t, bool runCallbacks) {
     return ran;
 }
 
-}  // namespace plat::headless
+} // namespace plat::headless
 
 namespace plat {
 
@@ -576,4 +651,4 @@ const Driver kHeadlessDriver = {
     headless::TimerCapacity,
 };
 
-}  // namespace plat
+} // namespace plat

@@ -23,7 +23,7 @@ struct NativeWindow {
     bool topmost = false;
     NativeKind kind = NativeKind::TopLevel;
     void* cookie = nullptr;
-    std::vector<uint32_t> pixels;  // what was presented, rect's size
+    std::vector<uint32_t> pixels; // what was presented, rect's size
     int width = 0;
     int height = 0;
 };
@@ -72,14 +72,14 @@ struct State {
     int imageHeight = 0;
 
     std::vector<std::unique_ptr<NativeWindow>> windows;
-    std::vector<NativeWindow*> stack;  // topmost first
-    std::vector<Foreign> foreign;      // bottom first
+    std::vector<NativeWindow*> stack; // topmost first
+    std::vector<Foreign> foreign;     // bottom first
     int nextForeignId = 1;
     std::vector<Damage> damages;
 
     uint64_t now = 0;
-    int64_t startDays = 0;      // days since 1970-01-01 of the start date
-    int64_t startSeconds = 0;   // seconds into that day
+    int64_t startDays = 0;    // days since 1970-01-01 of the start date
+    int64_t startSeconds = 0; // seconds into that day
     uint32_t startTicks = 0;
 
     std::deque<Event> ready;
@@ -91,6 +91,12 @@ struct State {
     POINT cursor{0, 0};
     int timerCapacity = 10000;
     std::string screenshotPath;
+    bool screenshotTaken = false;
+    // Started from a shell without a run time: waits take real time, so an idle program
+    // sleeps instead of racing through virtual time.
+    bool realTime = false;
+    // Set up by a test (Reset): a wait that nothing can ever end is a fault of the test.
+    bool testMode = false;
 };
 
 State& Desktop();
@@ -105,9 +111,8 @@ void QueueEvent(const Event& event, uint64_t at);
 int64_t DaysFromCivil(int year, int month, int day);
 uint32_t PatternPixel(int x, int y);
 bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height);
-bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width,
-              int height);
+bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
 void RecomposeForeign(const RECT& rect);
 
-}  // namespace headless
-}  // namespace plat
+} // namespace headless
+} // namespace plat

@@ -9,7 +9,8 @@ namespace {
 LPSTR ArgumentsOf(LPSTR commandLine) {
     LPSTR p = commandLine;
     if (*p == '"') {
-        for (++p; *p && *p != '"'; ++p) {}
+        for (++p; *p && *p != '"'; ++p) {
+        }
         if (*p == '"') ++p;
     } else {
         while (*p && *p != ' ' && *p != '\t') ++p;
@@ -18,11 +19,11 @@ LPSTR ArgumentsOf(LPSTR commandLine) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
-    const int showNormal = 1;  // SW_SHOWNORMAL
-    int status = WinMain(GetModuleHandleA(nullptr), nullptr, ArgumentsOf(GetCommandLineA()),
-                         showNormal);
+    const int showNormal = 1; // SW_SHOWNORMAL
+    int status =
+        WinMain(GetModuleHandleA(nullptr), nullptr, ArgumentsOf(GetCommandLineA()), showNormal);
     ExitProcess(static_cast<UINT>(status));
 }

@@ -37,15 +37,15 @@ DWORD MissingError(const char* path) {
     parent.resize(slash == 0 ? 1 : slash);
     struct stat info;
     return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ERROR_FILE_NOT_FOUND
-                                                                      : ERROR_PATH_NOT_FOUND;
+                                                                     : ERROR_PATH_NOT_FOUND;
 }
 
 DWORD ErrorFor(const char* path, int error) {
     return error == ENOENT ? MissingError(path) : ErrorFromErrno(error);
 }
 
-}  // namespace
-}  // namespace plat::kernel
+} // namespace
+} // namespace plat::kernel
 
 using namespace plat::kernel;
 
@@ -60,7 +60,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSEC
     bool read = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL);
     bool write = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
     int flags = (read && write) ? O_RDWR : write ? O_WRONLY : O_RDONLY;
-    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // non-blocking: a FIFO must not hang the open
+    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK; // non-blocking: a FIFO must not hang the open
     mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
 
     int fd = -1;
@@ -170,4 +170,4 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     return (info.st_mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
-}  // extern "C"
+} // extern "C"

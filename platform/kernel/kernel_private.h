@@ -46,11 +46,11 @@ enum class LineKind { Other, Section, Entry };
 
 struct Line {
     LineKind kind = LineKind::Other;
-    size_t begin = 0;        // first byte of the line
-    size_t end = 0;          // one past the last byte before the line break
-    size_t next = 0;         // first byte of the following line
-    std::string_view name;   // section or key name, trimmed
-    std::string_view value;  // entry value, trimmed, one pair of matching quotes removed
+    size_t begin = 0;       // first byte of the line
+    size_t end = 0;         // one past the last byte before the line break
+    size_t next = 0;        // first byte of the following line
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // entry value, trimmed, one pair of matching quotes removed
 };
 
 // Splits profile text into lines: "[name]" headers (text after ']' ignored), "key=value"
@@ -80,11 +80,12 @@ UINT ParseInt(std::string_view value, INT fallback);
 
 // Why an edit cannot be made.
 enum class EditError { None, InvalidName, InvalidValue };
-// The text after WritePrivateProfileStringA(section, key, value): key null deletes the
-// section, value null deletes the key. Every other line keeps its bytes; new lines use the
-// text's own line break (CRLF for text that has none).
+// The text after WritePrivateProfileStringA(section, key, value): key null deletes every
+// section of that name, value null deletes the key (every duplicate of it in the section). Every
+// other line keeps its bytes; new lines use the text's own line break (CRLF for text that has
+// none). Names and values that would not read back as written are refused.
 EditError ApplyEdit(std::string_view text, const char* section, const char* key, const char* value,
                     std::string& result);
 
-}  // namespace profile
-}  // namespace plat::kernel
+} // namespace profile
+} // namespace plat::kernel

@@ -61,8 +61,10 @@ void AppendQuoted(std::string& line, const std::string& argument) {
             ++backslashes;
             continue;
         }
-        if (c == '"') line.append(backslashes * 2 + 1, '\\');
-        else line.append(backslashes, '\\');
+        if (c == '"')
+            line.append(backslashes * 2 + 1, '\\');
+        else
+            line.append(backslashes, '\\');
         backslashes = 0;
         line += c;
     }
@@ -90,32 +92,48 @@ std::string BuildCommandLine() {
     return line;
 }
 
-}  // namespace
+} // namespace
 
 DWORD ErrorFromErrno(int error) {
     switch (error) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+        return ERROR_SUCCESS;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case EFBIG:
+        return ERROR_FILE_TOO_LARGE;
     case EBUSY:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    case EIO: return ERROR_WRITE_FAULT;
-    default: return ERROR_INVALID_FUNCTION;
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    case EIO:
+        return ERROR_WRITE_FAULT;
+    default:
+        return ERROR_INVALID_FUNCTION;
     }
 }
 
@@ -131,19 +149,24 @@ std::string ConfigDirectory() {
     return std::string(home) + "/.config/vitrane2";
 }
 
-}  // namespace plat::kernel
+} // namespace plat::kernel
 
 extern "C" {
 
-DWORD WINAPI GetLastError(void) { return plat::kernel::lastError; }
+DWORD WINAPI GetLastError(void) {
+    return plat::kernel::lastError;
+}
 
-VOID WINAPI SetLastError(DWORD dwErrCode) { plat::kernel::lastError = dwErrCode; }
+VOID WINAPI SetLastError(DWORD dwErrCode) {
+    plat::kernel::lastError = dwErrCode;
+}
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (!lpModuleName) return plat::kernel::OwnModule();
     std::string path = plat::kernel::ExecutablePath();
     std::string_view name = path;
-    if (size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
     std::string_view wanted = lpModuleName;
     if (size_t slash = wanted.find_last_of("/\\"); slash != std::string_view::npos) {
         wanted.remove_prefix(slash + 1);
@@ -194,7 +217,7 @@ DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)
         return 0;
     }
     size_t length = std::strlen(value);
-    if (!lpBuffer || length >= nSize) return static_cast<DWORD>(length + 1);  // size needed
+    if (!lpBuffer || length >= nSize) return static_cast<DWORD>(length + 1); // size needed
     std::memcpy(lpBuffer, value, length + 1);
     return static_cast<DWORD>(length);
 }
@@ -223,4 +246,4 @@ BOOL WINAPI HeapFree(HANDLE hHeap, DWORD, LPVOID lpMem) {
     return TRUE;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -58,8 +58,8 @@ FileText ReadProfileFile(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         file.error = errno;
-        file.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing
-                                                             : ReadStatus::Unreadable;
+        file.status =
+            (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
         return file;
     }
     if (fstat(fd, &file.info) != 0 || !S_ISREG(file.info.st_mode)) {
@@ -162,8 +162,8 @@ bool ReplaceFile(const std::string& path, const std::string& content, const stru
     return true;
 }
 
-}  // namespace
-}  // namespace plat::kernel
+} // namespace
+} // namespace plat::kernel
 
 using namespace plat::kernel;
 
@@ -258,4 +258,4 @@ BOOL WINAPI WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     return WritePrivateProfileStringA(lpAppName, lpKeyName, lpString, nullptr);
 }
 
-}  // extern "C"
+} // extern "C"

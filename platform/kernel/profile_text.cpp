@@ -25,7 +25,9 @@ std::string_view Unquote(std::string_view value) {
     return value;
 }
 
-std::string_view View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+std::string_view View(const char* text) {
+    return text ? std::string_view(text) : std::string_view();
+}
 
 std::string_view LineBreakOf(std::string_view text) {
     size_t lf = text.find('\n');
@@ -37,11 +39,19 @@ bool IsBlankLine(std::string_view text, const Line& line) {
     return Trim(text.substr(line.begin, line.end - line.begin)).empty();
 }
 
+// A name whose last byte is a lead byte would swallow the ']' or '=' written after it.
+bool EndsInLeadByte(std::string_view name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (IsDbcsLeadByte(static_cast<unsigned char>(name[i])) && ++i == name.size()) return true;
+    }
+    return false;
+}
+
 bool HasLineBreak(std::string_view text) {
     return text.empty() || text.back() == '\n';
 }
 
-}  // namespace
+} // namespace
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -109,7 +119,7 @@ long FindEntry(const std::vector<Line>& lines, long header, std::string_view key
 DWORD CopyValue(std::string_view value, char* buffer, DWORD size) {
     if (!buffer || size == 0) return 0;
     size_t count = value.size() < size - 1 ? value.size() : size - 1;
-    std::memcpy(buffer, value.data(), count);
+    if (count) std::memcpy(buffer, value.data(), count);
     buffer[count] = '\0';
     return static_cast<DWORD>(count);
 }
@@ -147,7 +157,8 @@ DWORD ReadString(std::string_view text, const char* section, const char* key,
         std::vector<std::string_view> names;
         if (!section) {
             for (const Line& line : lines) {
-                if (line.kind == LineKind::Section && !line.name.empty()) names.push_back(line.name);
+                if (line.kind == LineKind::Section && !line.name.empty())
+                    names.push_back(line.name);
             }
         } else if (long header = FindSection(lines, section); header >= 0) {
             for (size_t i = header + 1; i < lines.size() && lines[i].kind != LineKind::Section;
@@ -183,10 +194,14 @@ UINT ParseInt(std::string_view value, INT fallback) {
         for (i += 2; i < value.size(); ++i) {
             char c = value[i];
             UINT digit;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-            else break;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                break;
             result = result * 16 + digit;
         }
     } else {
@@ -207,11 +222,13 @@ EditError ApplyEdit(std::string_view text, const char* section, const char* key,
     auto hasLineBreak = [](std::string_view s) {
         return s.find_first_of("\r\n") != std::string_view::npos;
     };
-    if (!section || hasLineBreak(sectionName) || FindChar(sectionName, ']') != std::string_view::npos) {
+    if (!section || hasLineBreak(sectionName) || EndsInLeadByte(sectionName) ||
+        FindChar(sectionName, ']') != std::string_view::npos) {
         return EditError::InvalidName;
     }
     if (key && (keyName.empty() || hasLineBreak(keyName) || keyName.front() == '[' ||
-                keyName.front() == ';' || FindChar(keyName, '=') != std::string_view::npos)) {
+                keyName.front() == ';' || EndsInLeadByte(keyName) ||
+                FindChar(keyName, '=') != std::string_view::npos)) {
         return EditError::InvalidName;
     }
     if (value && hasLineBreak(valueText)) return EditError::InvalidValue;
@@ -222,16 +239,18 @@ EditError ApplyEdit(std::string_view text, const char* section, const char* key,
     result.clear();
 
     if (!key || !value) {
-        if (header < 0) {
-            result.assign(text);
-            return EditError::None;
-        }
-        size_t sectionEnd = header + 1;
-        while (sectionEnd < lines.size() && lines[sectionEnd].kind != LineKind::Section) ++sectionEnd;
+        // Deleting a section deletes every section of that name, and deleting a key every
+        // duplicate in its section, so a read afterwards never finds a shadowed copy.
         size_t cursor = 0;
-        for (size_t i = header; i < sectionEnd; ++i) {
-            bool drop = !key ? true
-                             : lines[i].kind == LineKind::Entry &&
+        bool inMatchingSection = false;
+        bool inFirstSection = false;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == LineKind::Section) {
+                inMatchingSection = CompareNoCase(lines[i].name, sectionName) == 0;
+                inFirstSection = static_cast<long>(i) == header;
+            }
+            bool drop = !key ? inMatchingSection
+                             : inFirstSection && lines[i].kind == LineKind::Entry &&
                                    CompareNoCase(lines[i].name, keyName) == 0;
             if (!drop) continue;
             result.append(text.substr(cursor, lines[i].begin - cursor));
@@ -279,4 +298,4 @@ EditError ApplyEdit(std::string_view text, const char* section, const char* key,
     return EditError::None;
 }
 
-}  // namespace plat::kernel::profile
+} // namespace plat::kernel::profile

@@ -11,9 +11,13 @@
 namespace plat::kernel {
 namespace {
 
-unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+unsigned char FoldAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+    return (value > 0) - (value < 0);
+}
 
 // The output of one wvsprintfA call: at most 1024 bytes with the terminating zero.
 class Output {
@@ -44,7 +48,7 @@ struct Spec {
     bool hexPrefix = false;
     bool zeroPad = false;
     int width = 0;
-    int precision = -1;  // -1: none given
+    int precision = -1; // -1: none given
 };
 
 // Writes `body` (already converted) padded to the field width.
@@ -95,7 +99,7 @@ void PutWideString(Output& out, const Spec& spec, const uint16_t* text) {
     PutField(out, spec, narrow, length);
 }
 
-}  // namespace
+} // namespace
 
 int CompareNoCase(std::string_view a, std::string_view b) {
     size_t i = 0;
@@ -113,7 +117,7 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-}  // namespace plat::kernel
+} // namespace plat::kernel
 
 using plat::kernel::CompareNoCase;
 
@@ -176,10 +180,14 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         ++p;
         Spec spec;
         for (;; ++p) {
-            if (*p == '-') spec.leftAlign = true;
-            else if (*p == '#') spec.hexPrefix = true;
-            else if (*p == '0') spec.zeroPad = true;
-            else break;
+            if (*p == '-')
+                spec.leftAlign = true;
+            else if (*p == '#')
+                spec.hexPrefix = true;
+            else if (*p == '0')
+                spec.zeroPad = true;
+            else
+                break;
         }
         for (; *p >= '0' && *p <= '9'; ++p) {
             if (spec.width < Output::kCapacity) spec.width = spec.width * 10 + (*p - '0');
@@ -187,7 +195,8 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         if (*p == '.') {
             spec.precision = 0;
             for (++p; *p >= '0' && *p <= '9'; ++p) {
-                if (spec.precision < Output::kCapacity) spec.precision = spec.precision * 10 + (*p - '0');
+                if (spec.precision < Output::kCapacity)
+                    spec.precision = spec.precision * 10 + (*p - '0');
             }
         }
         // Size prefixes. 'l' is LONG, 32 bits as on the system; I64 and I are 64 bits here.
@@ -200,11 +209,13 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
             ++p;
         } else if (*p == 'I') {
             size = Bits64;
-            if (p[1] == '6' && p[2] == '4') p += 3;
+            if (p[1] == '6' && p[2] == '4')
+                p += 3;
             else if (p[1] == '3' && p[2] == '2') {
                 size = Default;
                 p += 3;
-            } else ++p;
+            } else
+                ++p;
         }
         char type = *p;
         if (!type) break;
@@ -216,7 +227,7 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
             bool wide = type == 'C' ? size != Short : size == Wide;
             char c = wide ? (static_cast<uint16_t>(value) < 0x80 ? static_cast<char>(value) : '?')
                           : static_cast<char>(value);
-            if (wide ? static_cast<uint16_t>(value) == 0 : c == '\0') break;  // zero: skipped
+            if (wide ? static_cast<uint16_t>(value) == 0 : c == '\0') break; // zero: skipped
             plat::kernel::PutField(out, spec, &c, 1);
             break;
         }
@@ -239,9 +250,12 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         case 'd':
         case 'i': {
             int64_t value;
-            if (size == Bits64) value = va_arg(arglist, int64_t);
-            else if (size == Short) value = static_cast<int16_t>(va_arg(arglist, int));
-            else value = va_arg(arglist, int32_t);
+            if (size == Bits64)
+                value = va_arg(arglist, int64_t);
+            else if (size == Short)
+                value = static_cast<int16_t>(va_arg(arglist, int));
+            else
+                value = va_arg(arglist, int32_t);
             uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : value;
             plat::kernel::PutNumber(out, spec, magnitude, value < 0, 10, false);
             break;
@@ -250,17 +264,20 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         case 'x':
         case 'X': {
             uint64_t value;
-            if (size == Bits64) value = va_arg(arglist, uint64_t);
-            else if (size == Short) value = static_cast<uint16_t>(va_arg(arglist, unsigned));
-            else value = va_arg(arglist, uint32_t);
+            if (size == Bits64)
+                value = va_arg(arglist, uint64_t);
+            else if (size == Short)
+                value = static_cast<uint16_t>(va_arg(arglist, unsigned));
+            else
+                value = va_arg(arglist, uint32_t);
             plat::kernel::PutNumber(out, spec, value, false, type == 'u' ? 10 : 16, type == 'X');
             break;
         }
         case 'p': {
             Spec pointer = spec;
             pointer.precision = 2 * sizeof(void*);
-            plat::kernel::PutNumber(out, pointer, reinterpret_cast<uintptr_t>(va_arg(arglist, void*)),
-                                    false, 16, true);
+            plat::kernel::PutNumber(
+                out, pointer, reinterpret_cast<uintptr_t>(va_arg(arglist, void*)), false, 16, true);
             break;
         }
         default:
@@ -280,4 +297,4 @@ int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...) {
     return length;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -21,13 +21,17 @@ void FillSystemTime(const plat::LocalTime& time, SYSTEMTIME* out) {
     out->wMilliseconds = static_cast<WORD>(time.millisecond);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-DWORD WINAPI GetTickCount(void) { return plat::ActiveDriver().tickCount(); }
+DWORD WINAPI GetTickCount(void) {
+    return plat::ActiveDriver().tickCount();
+}
 
-VOID WINAPI Sleep(DWORD dwMilliseconds) { plat::ActiveDriver().sleep(dwMilliseconds); }
+VOID WINAPI Sleep(DWORD dwMilliseconds) {
+    plat::ActiveDriver().sleep(dwMilliseconds);
+}
 
 VOID WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
     if (!lpSystemTime) return;
@@ -51,7 +55,7 @@ VOID WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
     std::time_t seconds = std::mktime(&local);
     std::tm utc{};
     if (seconds == static_cast<std::time_t>(-1) || !gmtime_r(&seconds, &utc)) {
-        FillSystemTime(now, lpSystemTime);  // no time zone to apply
+        FillSystemTime(now, lpSystemTime); // no time zone to apply
         return;
     }
     plat::LocalTime universal{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday,
@@ -59,4 +63,4 @@ VOID WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
     FillSystemTime(universal, lpSystemTime);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -12,7 +12,8 @@ namespace plat::user {
 namespace {
 
 // Hit code of a screen point, by the classic rules: the sizing frame of SM_CXFRAME pixels,
-// with corner zones that reach SM_CXSIZE / SM_CYSIZE pixels along each edge from the corner.
+// with corner zones that reach SM_CXSIZE + SM_CXFRAME pixels along each edge from the corner
+// (22 on the classic desktop, as a Windows implementation run for comparison answers).
 LRESULT HitTest(const Window& window, POINT pt) {
     const RECT& r = window.rect;
     if (!PtInRect(&r, pt)) return HTNOWHERE;
@@ -23,8 +24,8 @@ LRESULT HitTest(const Window& window, POINT pt) {
 
     int frame = FrameWidth(window.style, window.exStyle);
     if ((window.style & WS_THICKFRAME) && !window.maximized) {
-        int cornerX = GetSystemMetrics(SM_CXSIZE);
-        int cornerY = GetSystemMetrics(SM_CYSIZE);
+        int cornerX = GetSystemMetrics(SM_CXSIZE) + frame;
+        int cornerY = GetSystemMetrics(SM_CYSIZE) + frame;
         bool left = pt.x < r.left + frame, right = pt.x >= r.right - frame;
         bool top = pt.y < r.top + frame, bottom = pt.y >= r.bottom - frame;
         if (top || bottom) {
@@ -53,9 +54,10 @@ void PaintFrame(Window* window, bool activeLook) {
     int frame = FrameWidth(window->style, window->exStyle);
     if (frame >= 2) {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
-        HBRUSH border = GetSysColorBrush(
-            (window->style & WS_THICKFRAME) ? (activeLook ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
-                                            : COLOR_BTNFACE);
+        HBRUSH border =
+            GetSysColorBrush((window->style & WS_THICKFRAME)
+                                 ? (activeLook ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
+                                 : COLOR_BTNFACE);
         for (int i = 2; i < frame; ++i) {
             FrameRect(dc, &r, border);
             InflateRect(&r, -1, -1);
@@ -124,8 +126,8 @@ void ReportMoveAndSize(Window* window, const WINDOWPOS* pos) {
     }
 }
 
-}  // namespace
-}  // namespace plat::user
+} // namespace
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -136,11 +138,14 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     Window* window = FindWindowRecord(hwnd);
     if (!window) return 0;
     switch (message) {
-    case WM_NCCREATE: return TRUE;
+    case WM_NCCREATE:
+        return TRUE;
     case WM_NCHITTEST:
-        return HitTest(*window, POINT{static_cast<SHORT>(LOWORD(lParam)),
-                                      static_cast<SHORT>(HIWORD(lParam))});
-    case WM_NCPAINT: PaintFrame(window, ActiveWindowRecord() == window); return 0;
+        return HitTest(
+            *window, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+    case WM_NCPAINT:
+        PaintFrame(window, ActiveWindowRecord() == window);
+        return 0;
     case WM_NCACTIVATE:
         // Only a caption shows activation; a frame without one keeps its pixels.
         if (CaptionHeight(window->style)) PaintFrame(window, wParam != FALSE);
@@ -161,28 +166,42 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+            SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(hwnd, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+            break;
+        case SC_RESTORE:
+            ShowWindow(hwnd, SW_RESTORE);
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F1 + 3) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+        if (wParam == VK_F1 + 3) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); // Alt+F4
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && (window->style & WS_MAXIMIZEBOX))
             SendMessageA(hwnd, WM_SYSCOMMAND, window->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
         return 0;
-    case WM_WINDOWPOSCHANGING: BoundSize(window, reinterpret_cast<WINDOWPOS*>(lParam)); return 0;
+    case WM_WINDOWPOSCHANGING:
+        BoundSize(window, reinterpret_cast<WINDOWPOS*>(lParam));
+        return 0;
     case WM_WINDOWPOSCHANGED:
         ReportMoveAndSize(window, reinterpret_cast<const WINDOWPOS*>(lParam));
         return 0;
-    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_MOUSEACTIVATE:
+        return MA_ACTIVATE;
     case WM_RBUTTONUP: {
         POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         ClientToScreen(hwnd, &pt);
@@ -195,9 +214,12 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_GETTEXT:
         return GetWindowTextA(hwnd, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
-    case WM_GETTEXTLENGTH: return GetWindowTextLengthA(hwnd);
-    case WM_QUERYENDSESSION: return TRUE;
-    default: return 0;
+    case WM_GETTEXTLENGTH:
+        return GetWindowTextLengthA(hwnd);
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    default:
+        return 0;
     }
 }
 
@@ -209,4 +231,4 @@ LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wPa
     return proc(hwnd, message, wParam, lParam);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -29,20 +29,24 @@ UINT_PTR nextThreadTimerId = 0x7F00;
 HWND captureWindow = nullptr;
 DWORD lastMessageTime = 0;
 POINT lastMessagePos{0, 0};
-uint8_t keyState[256];  // bit 0x80: down
+uint8_t keyState[256]; // bit 0x80: down
 
 // The last click, for double-clicks.
 struct Click {
     HWND hwnd = nullptr;
-    UINT message = 0;  // the button-down message it produced
+    UINT message = 0; // the button-down message it produced
     uint32_t time = 0;
     POINT point{0, 0};
     bool valid = false;
 } lastClick;
 
-uint32_t Now() { return ActiveDriver().tickCount(); }
+uint32_t Now() {
+    return ActiveDriver().tickCount();
+}
 
-bool Due(uint32_t due, uint32_t now) { return static_cast<int32_t>(now - due) >= 0; }
+bool Due(uint32_t due, uint32_t now) {
+    return static_cast<int32_t>(now - due) >= 0;
+}
 
 bool InFilter(UINT message, UINT low, UINT high) {
     if (low == 0 && high == 0) return true;
@@ -121,18 +125,27 @@ bool MouseMessage(const Event& event, MSG* msg) {
     UINT message = 0;
     bool client = hit == HTCLIENT;
     switch (event.type) {
-    case EventType::MouseMove: message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE; break;
+    case EventType::MouseMove:
+        message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
+        break;
     case EventType::ButtonDown:
-        if (event.button == 1) message = client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN;
-        else if (event.button == 3) message = client ? WM_RBUTTONDOWN : WM_NCRBUTTONDOWN;
-        else message = client ? WM_MBUTTONDOWN : 0;
+        if (event.button == 1)
+            message = client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN;
+        else if (event.button == 3)
+            message = client ? WM_RBUTTONDOWN : WM_NCRBUTTONDOWN;
+        else
+            message = client ? WM_MBUTTONDOWN : 0;
         break;
     case EventType::ButtonUp:
-        if (event.button == 1) message = client ? WM_LBUTTONUP : WM_NCLBUTTONUP;
-        else if (event.button == 3) message = client ? WM_RBUTTONUP : WM_NCRBUTTONUP;
-        else message = client ? WM_MBUTTONUP : 0;
+        if (event.button == 1)
+            message = client ? WM_LBUTTONUP : WM_NCLBUTTONUP;
+        else if (event.button == 3)
+            message = client ? WM_RBUTTONUP : WM_NCRBUTTONUP;
+        else
+            message = client ? WM_MBUTTONUP : 0;
         break;
-    default: return false;
+    default:
+        return false;
     }
     if (!message) return false;
 
@@ -146,7 +159,7 @@ bool MouseMessage(const Event& event, MSG* msg) {
                       event.time - lastClick.time < GetDoubleClickTime() && PtInRect(&box, screen);
         bool wantsDouble = !client || (window->windowClass->style & CS_DBLCLKS);
         if (second && wantsDouble) {
-            message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;  // the same offset for every button
+            message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN; // the same offset for every button
             lastClick.valid = false;
         } else {
             lastClick = Click{hwnd, message, event.time, screen, true};
@@ -191,10 +204,13 @@ bool HandleEvent(const Event& event, MSG* msg) {
     switch (event.type) {
     case EventType::MouseMove:
     case EventType::ButtonDown:
-    case EventType::ButtonUp: return MouseMessage(event, msg);
+    case EventType::ButtonUp:
+        return MouseMessage(event, msg);
     case EventType::KeyDown:
-    case EventType::KeyUp: return KeyMessage(event, msg);
-    default: return false;
+    case EventType::KeyUp:
+        return KeyMessage(event, msg);
+    default:
+        return false;
     }
 }
 
@@ -206,8 +222,7 @@ void TakeDesktopEvent(const Event& event) {
         if (window) {
             RECT client = ClientRectInWindow(*window);
             RECT exposed = event.rect;
-            OffsetRect(&exposed, -window->rect.left - client.left,
-                       -window->rect.top - client.top);
+            OffsetRect(&exposed, -window->rect.left - client.left, -window->rect.top - client.top);
             InvalidateClient(window, &exposed, true);
             RECT inWindow = event.rect;
             OffsetRect(&inWindow, -window->rect.left, -window->rect.top);
@@ -220,8 +235,8 @@ void TakeDesktopEvent(const Event& event) {
         if (window) {
             SetWindowPosRecord(window, nullptr, event.rect.left, event.rect.top,
                                event.rect.right - event.rect.left,
-                               event.rect.bottom - event.rect.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE, true);
+                               event.rect.bottom - event.rect.top, SWP_NOZORDER | SWP_NOACTIVATE,
+                               true);
         }
         break;
     case EventType::FocusIn:
@@ -233,8 +248,10 @@ void TakeDesktopEvent(const Event& event) {
     case EventType::CloseRequest:
         if (window) PostMessageA(window->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    case EventType::EndSession: EndSessionNow();
-    default: break;
+    case EventType::EndSession:
+        EndSessionNow();
+    default:
+        break;
     }
 }
 
@@ -246,9 +263,14 @@ void PumpDesktop() {
         case EventType::ButtonDown:
         case EventType::ButtonUp:
         case EventType::KeyDown:
-        case EventType::KeyUp: input.push_back(event); break;
-        case EventType::Char: break;  // characters come from TranslateMessage
-        default: TakeDesktopEvent(event); break;
+        case EventType::KeyUp:
+            input.push_back(event);
+            break;
+        case EventType::Char:
+            break; // characters come from TranslateMessage
+        default:
+            TakeDesktopEvent(event);
+            break;
         }
     }
 }
@@ -318,7 +340,7 @@ bool FetchOnce(MSG* msg, HWND hwnd, UINT low, UINT high, bool remove) {
             if (!MatchesWindow(t.hwnd, hwnd) || !Due(t.due, now)) continue;
             Fill(msg, t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now,
                  lastMessagePos);
-            if (remove) t.due = now + t.interval;  // a late tick is not made up
+            if (remove) t.due = now + t.interval; // a late tick is not made up
             return true;
         }
     }
@@ -342,7 +364,7 @@ void Remember(const MSG* msg) {
     lastMessagePos = msg->pt;
 }
 
-}  // namespace
+} // namespace
 
 void ForgetTimers(HWND hwnd) {
     timers.erase(std::remove_if(timers.begin(), timers.end(),
@@ -355,7 +377,9 @@ void ForgetInput(HWND hwnd) {
     if (lastClick.hwnd == hwnd) lastClick.valid = false;
 }
 
-void ResetDoubleClick() { lastClick.valid = false; }
+void ResetDoubleClick() {
+    lastClick.valid = false;
+}
 
 bool RunModalLoop(const bool& done) {
     MSG msg;
@@ -372,7 +396,7 @@ bool RunModalLoop(const bool& done) {
     return true;
 }
 
-}  // namespace plat::user
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -390,7 +414,7 @@ namespace plat {
     std::exit(0);
 }
 
-}  // namespace plat
+} // namespace plat
 
 extern "C" {
 
@@ -446,8 +470,9 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     bool control = (keyState[VK_CONTROL] & 0x80) != 0;
     int ch = -1;
     if (vk >= 'A' && vk <= 'Z') {
-        ch = control ? static_cast<int>(vk - 'A' + 1) : shift ? static_cast<int>(vk)
-                                                               : static_cast<int>(vk - 'A' + 'a');
+        ch = control ? static_cast<int>(vk - 'A' + 1)
+             : shift ? static_cast<int>(vk)
+                     : static_cast<int>(vk - 'A' + 'a');
     } else if (vk >= '0' && vk <= '9' && !shift) {
         ch = static_cast<int>(vk);
     } else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK ||
@@ -458,7 +483,7 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     MSG charMsg = *msg;
     charMsg.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     charMsg.wParam = static_cast<WPARAM>(ch);
-    posted.push_front(charMsg);  // it comes next, before anything posted earlier
+    posted.push_front(charMsg); // it comes next, before anything posted earlier
     return TRUE;
 }
 
@@ -478,11 +503,13 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     return Send(window, msg->message, msg->wParam, msg->lParam);
 }
 
-LONG WINAPI GetMessageTime(void) { return static_cast<LONG>(lastMessageTime); }
+LONG WINAPI GetMessageTime(void) {
+    return static_cast<LONG>(lastMessageTime);
+}
 
 DWORD WINAPI GetMessagePos(void) {
-    return static_cast<DWORD>(MAKELONG(static_cast<SHORT>(lastMessagePos.x),
-                                       static_cast<SHORT>(lastMessagePos.y)));
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<SHORT>(lastMessagePos.x), static_cast<SHORT>(lastMessagePos.y)));
 }
 
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
@@ -502,7 +529,7 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (static_cast<int>(timers.size()) >= capacity) return 0;
     if (!hwnd) id = nextThreadTimerId++;
     timers.push_back(Timer{hwnd, id, interval, Now() + interval, proc});
-    return hwnd && id == 0 ? 1 : id;  // success is nonzero even for a window timer of id 0
+    return hwnd && id == 0 ? 1 : id; // success is nonzero even for a window timer of id 0
 }
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
@@ -536,7 +563,9 @@ BOOL WINAPI ReleaseCapture(void) {
     return TRUE;
 }
 
-HWND WINAPI GetCapture(void) { return FindWindowRecord(captureWindow) ? captureWindow : nullptr; }
+HWND WINAPI GetCapture(void) {
+    return FindWindowRecord(captureWindow) ? captureWindow : nullptr;
+}
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
     if (!point) return FALSE;
@@ -551,16 +580,24 @@ HWND WINAPI WindowFromPoint(POINT point) {
     return nullptr;
 }
 
-UINT WINAPI GetDoubleClickTime(void) { return 500; }
+UINT WINAPI GetDoubleClickTime(void) {
+    return 500;
+}
 
 SHORT WINAPI GetKeyState(int virtualKey) {
     return (keyState[virtualKey & 0xFF] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-SHORT WINAPI GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+SHORT WINAPI GetAsyncKeyState(int virtualKey) {
+    return GetKeyState(virtualKey);
+}
 
-HCURSOR WINAPI SetCursor(HCURSOR cursor) { return cursor; }  // the desktop keeps its cursor
+HCURSOR WINAPI SetCursor(HCURSOR cursor) {
+    return cursor;
+} // the desktop keeps its cursor
 
-BOOL WINAPI MessageBeep(UINT) { return TRUE; }
+BOOL WINAPI MessageBeep(UINT) {
+    return TRUE;
+}
 
-}  // extern "C"
+} // extern "C"

@@ -23,7 +23,7 @@ LOGFONTA UiFont(LONG weight) {
 constexpr UINT kNonClientMetricsSize = 340;
 static_assert(sizeof(NONCLIENTMETRICSA) == kNonClientMetricsSize);
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -32,47 +32,81 @@ int WINAPI GetSystemMetrics(int index) {
     int width = 0, height = 0;
     RECT work;
     switch (index) {
-    case SM_CXSCREEN: driver.screenSize(&width, &height); return width;
-    case SM_CYSCREEN: driver.screenSize(&width, &height); return height;
+    case SM_CXSCREEN:
+        driver.screenSize(&width, &height);
+        return width;
+    case SM_CYSCREEN:
+        driver.screenSize(&width, &height);
+        return height;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
-    case SM_CYCAPTION: return 19;
+    case SM_CYHSCROLL:
+        return 16;
+    case SM_CYCAPTION:
+        return 19;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+        return 3;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 19;
-    case SM_CXFULLSCREEN: driver.workArea(&work); return work.right - work.left;
-    case SM_CYFULLSCREEN: driver.workArea(&work); return work.bottom - work.top - 19;
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CYMENU:
+        return 19;
+    case SM_CXFULLSCREEN:
+        driver.workArea(&work);
+        return work.right - work.left;
+    case SM_CYFULLSCREEN:
+        driver.workArea(&work);
+        return work.bottom - work.top - 19;
     case SM_CXMIN:
-    case SM_CXMINTRACK: return 112;
+    case SM_CXMINTRACK:
+        return 112;
     case SM_CYMIN:
-    case SM_CYMINTRACK: return 27;
+    case SM_CYMINTRACK:
+        return 27;
     case SM_CXSIZE:
-    case SM_CYSIZE: return 18;
+    case SM_CYSIZE:
+        return 18;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
+    case SM_CYFRAME:
+        return 4;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
+    case SM_CYDOUBLECLK:
+        return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+        return 2;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CXMINIMIZED: return 160;
-    case SM_CYMINIMIZED: return 24;
-    case SM_CXMAXTRACK: driver.screenSize(&width, &height); return width + 12;
-    case SM_CYMAXTRACK: driver.screenSize(&width, &height); return height + 12;
-    case SM_CXMAXIMIZED: driver.workArea(&work); return work.right - work.left + 2 * 4;
-    case SM_CYMAXIMIZED: driver.workArea(&work); return work.bottom - work.top + 2 * 4;
+    case SM_CYSMICON:
+        return 16;
+    case SM_CXMINIMIZED:
+        return 160;
+    case SM_CYMINIMIZED:
+        return 24;
+    case SM_CXMAXTRACK:
+        driver.screenSize(&width, &height);
+        return width + 12;
+    case SM_CYMAXTRACK:
+        driver.screenSize(&width, &height);
+        return height + 12;
+    case SM_CXMAXIMIZED:
+        driver.workArea(&work);
+        return work.right - work.left + 2 * 4;
+    case SM_CYMAXIMIZED:
+        driver.workArea(&work);
+        return work.bottom - work.top + 2 * 4;
     case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
+    case SM_CYDRAG:
+        return 4;
     case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 13;
-    default: return 0;
+    case SM_CYMENUCHECK:
+        return 13;
+    default:
+        return 0;
     }
 }
 
@@ -103,8 +137,9 @@ BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, LPVOID data, UINT) {
         metrics->lfMessageFont = UiFont(FW_NORMAL);
         return TRUE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
-}  // extern "C"
+} // extern "C"

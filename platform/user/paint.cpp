@@ -20,7 +20,7 @@ struct HookContext {
 
 struct OpenDC {
     std::unique_ptr<HookContext> context;
-    bool paint = false;  // made by BeginPaint: clipped to the update rectangle
+    bool paint = false; // made by BeginPaint: clipped to the update rectangle
     RECT paintClip{0, 0, 0, 0};
 };
 
@@ -28,13 +28,15 @@ std::unordered_map<HDC, OpenDC> openDCs;
 
 Surface screenShadow;
 std::vector<uint32_t> screenPixels;
-Surface detachedSurface;  // what the DCs of destroyed windows draw on: nothing
+Surface detachedSurface; // what the DCs of destroyed windows draw on: nothing
 uint32_t detachedPixel = 0;
 
 void UnionInto(RECT& into, const RECT& add) {
     if (IsRectEmpty(&add)) return;
-    if (IsRectEmpty(&into)) into = add;
-    else UnionRect(&into, &into, &add);
+    if (IsRectEmpty(&into))
+        into = add;
+    else
+        UnionRect(&into, &into, &add);
 }
 
 void WindowAfterWrite(void* context, const RECT& rect) {
@@ -133,13 +135,17 @@ void Subtract(RECT& rect, const RECT& cut) {
     }
     bool fullWidth = overlap.left == rect.left && overlap.right == rect.right;
     bool fullHeight = overlap.top == rect.top && overlap.bottom == rect.bottom;
-    if (fullWidth && overlap.top == rect.top) rect.top = overlap.bottom;
-    else if (fullWidth && overlap.bottom == rect.bottom) rect.bottom = overlap.top;
-    else if (fullHeight && overlap.left == rect.left) rect.left = overlap.right;
-    else if (fullHeight && overlap.right == rect.right) rect.right = overlap.left;
+    if (fullWidth && overlap.top == rect.top)
+        rect.top = overlap.bottom;
+    else if (fullWidth && overlap.bottom == rect.bottom)
+        rect.bottom = overlap.top;
+    else if (fullHeight && overlap.left == rect.left)
+        rect.left = overlap.right;
+    else if (fullHeight && overlap.right == rect.right)
+        rect.right = overlap.left;
 }
 
-}  // namespace
+} // namespace
 
 void InvalidateClient(Window* window, const RECT* clientRect, bool erase) {
     if (!window) return;
@@ -173,7 +179,8 @@ void FillFromScreen(Window* window) {
 void RetargetWindowDCs(Window* window) {
     for (auto& [dc, open] : openDCs) {
         if (open.context->hwnd != window->handle || open.context->kind == DCKind::Screen) continue;
-        Target target = TargetFor(window, open.context->kind, open.paint ? &open.paintClip : nullptr);
+        Target target =
+            TargetFor(window, open.context->kind, open.paint ? &open.paintClip : nullptr);
         target.context = open.context.get();
         RetargetDC(dc, target);
     }
@@ -187,7 +194,7 @@ void DetachWindowDCs(Window* window) {
     }
 }
 
-}  // namespace plat::user
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -315,4 +322,4 @@ HWND WINAPI WindowFromDC(HDC dc) {
     return FindWindowRecord(it->second.context->hwnd) ? it->second.context->hwnd : nullptr;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -14,7 +14,7 @@
 namespace plat::user {
 
 struct WindowClass {
-    std::string name;  // compared case-insensitively, as Windows does
+    std::string name; // compared case-insensitively, as Windows does
     UINT style = 0;
     WNDPROC proc = nullptr;
     HINSTANCE instance = nullptr;
@@ -41,14 +41,14 @@ struct Window {
     HWND owner = nullptr;
     LONG_PTR userData = 0;
     LONG_PTR id = 0;
-    std::vector<LONG_PTR> extra;  // window extra bytes, in LONG_PTR slots (dialogs use 3)
+    std::vector<LONG_PTR> extra; // window extra bytes, in LONG_PTR slots (dialogs use 3)
 
-    RECT rect{0, 0, 0, 0};        // screen coordinates, frame included
-    RECT normalRect{0, 0, 0, 0};  // the rectangle of the normal state (kept while min/max)
+    RECT rect{0, 0, 0, 0};       // screen coordinates, frame included
+    RECT normalRect{0, 0, 0, 0}; // the rectangle of the normal state (kept while min/max)
     bool visible = false;
     bool minimized = false;
     bool maximized = false;
-    bool restoreToMaximized = false;  // minimized from the maximized state
+    bool restoreToMaximized = false; // minimized from the maximized state
     bool enabled = true;
     bool topmost = false;
 
@@ -117,8 +117,8 @@ Window* ActiveWindowRecord();
 
 // SetWindowPos without the handle check. `fromDesktop` marks changes the desktop already made
 // (the backend is not asked again).
-BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, int cy,
-                        UINT flags, bool fromDesktop = false);
+BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags,
+                        bool fromDesktop = false);
 
 // Painting internals.
 void InvalidateClient(Window* window, const RECT* clientRect, bool erase);
@@ -136,4 +136,4 @@ void ForgetInput(HWND hwnd);
 // Message queue internals (message.cpp).
 void ResetDoubleClick();
 
-}  // namespace plat::user
+} // namespace plat::user

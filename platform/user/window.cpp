@@ -13,8 +13,8 @@ namespace plat::user {
 namespace {
 
 std::vector<std::unique_ptr<WindowClass>> classes;
-std::unordered_map<uintptr_t, Window*> windows;  // live windows by handle value
-std::vector<Window*> stacking;                   // top-level windows, topmost first
+std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows; // live windows by handle
+std::vector<Window*> stacking;                                  // top-level windows, topmost first
 uintptr_t nextHandle = 0x10000;
 Window* active = nullptr;
 
@@ -51,9 +51,9 @@ void Restack(Window* window, HWND insertAfter) {
     if (insertAfter == HWND_TOPMOST) window->topmost = true;
     if (insertAfter == HWND_NOTOPMOST || insertAfter == HWND_BOTTOM) window->topmost = false;
 
-    long firstNormal = std::find_if(stacking.begin(), stacking.end(),
-                                    [](Window* w) { return !w->topmost; }) -
-                       stacking.begin();
+    long firstNormal =
+        std::find_if(stacking.begin(), stacking.end(), [](Window* w) { return !w->topmost; }) -
+        stacking.begin();
     long bandStart = window->topmost ? 0 : firstNormal;
     long bandEnd = window->topmost ? firstNormal : static_cast<long>(stacking.size());
     long pos = bandStart;
@@ -63,7 +63,8 @@ void Restack(Window* window, HWND insertAfter) {
                insertAfter != HWND_NOTOPMOST) {
         // Just below a given window, but never out of the window's own band.
         auto it = std::find(stacking.begin(), stacking.end(), FindWindowRecord(insertAfter));
-        if (it != stacking.end()) pos = std::clamp<long>(it - stacking.begin() + 1, bandStart, bandEnd);
+        if (it != stacking.end())
+            pos = std::clamp<long>(it - stacking.begin() + 1, bandStart, bandEnd);
     }
     stacking.insert(stacking.begin() + pos, window);
 
@@ -131,7 +132,7 @@ Window* NextToActivate(Window* leaving) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 Pin::Pin(Window* window) : window_(window) {
     if (window_) ++window_->pins;
@@ -143,10 +144,12 @@ Pin::~Pin() {
 Window* FindWindowRecord(HWND hwnd) {
     if (!hwnd) return nullptr;
     auto it = windows.find(reinterpret_cast<uintptr_t>(hwnd));
-    return it == windows.end() || it->second->destroyed ? nullptr : it->second;
+    return it == windows.end() || it->second->destroyed ? nullptr : it->second.get();
 }
 
-const std::vector<Window*>& StackingOrder() { return stacking; }
+const std::vector<Window*>& StackingOrder() {
+    return stacking;
+}
 
 LRESULT Send(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || window->destroyed || !window->proc) return 0;
@@ -195,7 +198,9 @@ ATOM RegisterInternalClass(const char* name, WNDPROC proc, UINT style, HBRUSH ba
     return atom;
 }
 
-Window* ActiveWindowRecord() { return active && !active->destroyed ? active : nullptr; }
+Window* ActiveWindowRecord() {
+    return active && !active->destroyed ? active : nullptr;
+}
 
 void Activate(Window* window, int how, bool fromDesktop) {
     if (window && (window->destroyed || !window->enabled)) return;
@@ -203,16 +208,21 @@ void Activate(Window* window, int how, bool fromDesktop) {
     if (old == window) return;
     active = window;
     Pin pinOld(old), pinNew(window);
+    // The program gains or loses activation as a whole: WM_ACTIVATEAPP to all its windows.
+    auto tellApplication = [&] {
+        if (old && window) return;
+        for (Window* w : std::vector<Window*>(stacking)) {
+            Send(w, WM_ACTIVATEAPP, window ? TRUE : FALSE, 0);
+        }
+    };
     if (old) {
         Send(old, WM_NCACTIVATE, FALSE, 0);
         Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->minimized ? 1 : 0),
              reinterpret_cast<LPARAM>(window ? window->handle : nullptr));
+        if (!window) tellApplication();
         Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window ? window->handle : nullptr), 0);
-    }
-    if (!old || !window) {
-        for (Window* w : std::vector<Window*>(stacking)) {
-            Send(w, WM_ACTIVATEAPP, window ? TRUE : FALSE, 0);
-        }
+    } else {
+        tellApplication();
     }
     if (window && active == window && !window->destroyed) {
         Send(window, WM_NCACTIVATE, TRUE, 0);
@@ -225,8 +235,8 @@ void Activate(Window* window, int how, bool fromDesktop) {
     }
 }
 
-BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, int cy,
-                        UINT flags, bool fromDesktop) {
+BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags,
+                        bool fromDesktop) {
     if (!window) return FALSE;
     Pin pin(window);
     const Driver& driver = ActiveDriver();
@@ -280,7 +290,9 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
         window->rect = target;
         if (!window->minimized && !window->maximized) window->normalRect = target;
         ResizeSurface(window, target.right - target.left, target.bottom - target.top);
-        if (window->native && !fromDesktop) driver.setWindowRect(window->native, target);
+        // The iconic rectangle is the layer's own; the desktop keeps the window's real place.
+        if (window->native && !fromDesktop && !window->minimized)
+            driver.setWindowRect(window->native, target);
         if (refill) {
             FillFromScreen(window);
             if (window->native && !fromDesktop) driver.setVisible(window->native, true);
@@ -315,8 +327,7 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
     }
     if ((flags & SWP_FRAMECHANGED) && window->visible && !(flags & SWP_NOREDRAW))
         window->framePending = true;
-    if (window->framePending && window->visible && !window->minimized &&
-        !(flags & SWP_NOREDRAW)) {
+    if (window->framePending && window->visible && !window->minimized && !(flags & SWP_NOREDRAW)) {
         window->framePending = false;
         Send(window, WM_NCPAINT, 1, 0);
         if (window->destroyed) return TRUE;
@@ -342,7 +353,7 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
     return TRUE;
 }
 
-}  // namespace plat::user
+} // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
@@ -351,8 +362,8 @@ extern "C" {
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName ||
-        IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName ||
-        FindClass(wc->lpszClassName) || wc->cbWndExtra < 0 || wc->cbClsExtra < 0) {
+        IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName || FindClass(wc->lpszClassName) ||
+        wc->cbWndExtra < 0 || wc->cbClsExtra < 0) {
         return 0;
     }
     auto cls = std::make_unique<WindowClass>();
@@ -373,7 +384,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
     WindowClass* cls = FindClass(className);
     if (!cls) return FALSE;
     for (auto& [handle, w] : windows) {
-        if (w->windowClass == cls) return FALSE;  // still in use
+        if (w->windowClass == cls) return FALSE; // still in use
     }
     // Records of destroyed windows may still point at the class: keep it, renamed away.
     cls->name.clear();
@@ -402,7 +413,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             HINSTANCE instance, LPVOID param) {
     WindowClass* cls = IS_INTRESOURCE(className) ? nullptr : FindClass(className);
     if (!cls) return nullptr;
-    if (style & WS_CHILD) return nullptr;  // FIXME: child windows are not supported yet
+    if (style & WS_CHILD) return nullptr; // FIXME: child windows are not supported yet
     if (parent && !FindWindowRecord(parent)) return nullptr;
     const plat::Driver& driver = plat::ActiveDriver();
 
@@ -433,7 +444,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     window->normalRect = window->rect;
     window->topmost = (exStyle & WS_EX_TOPMOST) != 0;
     window->enabled = !(style & WS_DISABLED);
-    windows[reinterpret_cast<uintptr_t>(window->handle)] = window;
+    windows[reinterpret_cast<uintptr_t>(window->handle)].reset(window);
     ResizeSurface(window, width, height);
 
     plat::NativeWindowDesc desc;
@@ -451,9 +462,20 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     Restack(window, window->topmost ? HWND_TOPMOST : HWND_TOP);
 
     HWND hwnd = window->handle;
-    CREATESTRUCTA cs{param,  instance, menu,     parent, height, width,
-                     y,      x,        static_cast<LONG>(style), windowName,
-                     className, exStyle};
+    // A sizing window is created within its size bounds, as later sizes are.
+    if ((style & WS_THICKFRAME) || !(style & WS_POPUP)) {
+        MINMAXINFO info = QueryMinMaxInfo(window);
+        if (!FindWindowRecord(hwnd)) return nullptr;
+        width = std::max<int>(std::min<int>(width, info.ptMaxTrackSize.x), info.ptMinTrackSize.x);
+        height = std::max<int>(std::min<int>(height, info.ptMaxTrackSize.y), info.ptMinTrackSize.y);
+        window->rect = RECT{x, y, x + width, y + height};
+        window->normalRect = window->rect;
+        ResizeSurface(window, width, height);
+        if (window->native) driver.setWindowRect(window->native, window->rect);
+    }
+    CREATESTRUCTA cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     if (!Send(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) || !FindWindowRecord(hwnd)) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -463,9 +485,23 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         DestroyWindow(hwnd);
         return nullptr;
     }
-    if (style & WS_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
-    else if (style & WS_MINIMIZE) ShowWindow(hwnd, SW_SHOWMINIMIZED);
-    else if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+    // Creation reports the first size and place, as a hidden window's SetWindowPos would.
+    {
+        RECT client = ClientRectInWindow(*window);
+        Send(window, WM_SIZE, SIZE_RESTORED,
+             MAKELPARAM(client.right - client.left, client.bottom - client.top));
+        if (!FindWindowRecord(hwnd)) return nullptr;
+        Send(window, WM_MOVE, 0,
+             MAKELPARAM(static_cast<SHORT>(window->rect.left + client.left),
+                        static_cast<SHORT>(window->rect.top + client.top)));
+        if (!FindWindowRecord(hwnd)) return nullptr;
+    }
+    if (style & WS_MAXIMIZE)
+        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    else if (style & WS_MINIMIZE)
+        ShowWindow(hwnd, SW_SHOWMINIMIZED);
+    else if (style & WS_VISIBLE)
+        ShowWindow(hwnd, SW_SHOW);
     return FindWindowRecord(hwnd) ? hwnd : nullptr;
 }
 
@@ -496,6 +532,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (ActiveWindowRecord() == window) active = nullptr;
 
     window->destroyed = true;
+    windows[reinterpret_cast<uintptr_t>(hwnd)].release(); // the last Pin frees it
     windows.erase(reinterpret_cast<uintptr_t>(hwnd));
     stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
     DetachWindowDCs(window);
@@ -504,7 +541,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
         window->native = nullptr;
     }
     PassStackToDesktop();
-    return TRUE;  // the Pin frees the record once no caller holds it any more
+    return TRUE; // the Pin frees the record once no caller holds it any more
 }
 
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -606,10 +643,14 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
         if (window->destroyed) return wasVisible;
     }
     flags |= SWP_SHOWWINDOW;
-    if (place) flags |= SWP_FRAMECHANGED | SWP_NOCOPYBITS;
-    else flags |= SWP_NOMOVE | SWP_NOSIZE;
-    if (!activate) flags |= SWP_NOACTIVATE;
-    else flags &= ~SWP_NOZORDER;  // activating also brings the window to the top of its band
+    if (place)
+        flags |= SWP_FRAMECHANGED | SWP_NOCOPYBITS;
+    else
+        flags |= SWP_NOMOVE | SWP_NOSIZE;
+    if (!activate)
+        flags |= SWP_NOACTIVATE;
+    else
+        flags &= ~SWP_NOZORDER; // activating also brings the window to the top of its band
     SetWindowPosRecord(window, HWND_TOP, target.left, target.top, target.right - target.left,
                        target.bottom - target.top, flags);
     if (window->destroyed) return wasVisible;
@@ -628,8 +669,8 @@ BOOL WINAPI GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
     placement->showCmd = window->minimized   ? SW_SHOWMINIMIZED
                          : window->maximized ? SW_SHOWMAXIMIZED
                                              : SW_SHOWNORMAL;
-    placement->ptMinPosition = window->minimized ? POINT{window->rect.left, window->rect.top}
-                                                 : POINT{-1, -1};
+    placement->ptMinPosition =
+        window->minimized ? POINT{window->rect.left, window->rect.top} : POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
     // Workspace coordinates, as on Windows: relative to the work area's top-left corner.
     RECT normal = window->normalRect;
@@ -695,7 +736,9 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
     return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hwnd) { return FindWindowRecord(hwnd) ? TRUE : FALSE; }
+BOOL WINAPI IsWindow(HWND hwnd) {
+    return FindWindowRecord(hwnd) ? TRUE : FALSE;
+}
 BOOL WINAPI IsZoomed(HWND hwnd) {
     Window* window = FindWindowRecord(hwnd);
     return window && window->maximized ? TRUE : FALSE;
@@ -721,8 +764,10 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     if (window->enabled == now) return wasDisabled;
     Pin pin(window);
     window->enabled = now;
-    if (now) window->style &= ~WS_DISABLED;
-    else window->style |= WS_DISABLED;
+    if (now)
+        window->style &= ~WS_DISABLED;
+    else
+        window->style |= WS_DISABLED;
     if (!now && ActiveWindowRecord() == window) Activate(nullptr, WA_INACTIVE);
     Send(window, WM_ENABLE, now ? TRUE : FALSE, 0);
     return wasDisabled;
@@ -754,7 +799,9 @@ HWND WINAPI GetParent(HWND hwnd) {
     return window && (window->style & WS_POPUP) ? window->owner : nullptr;
 }
 
-HWND WINAPI GetDesktopWindow(void) { return nullptr; }  // FIXME: no desktop window record
+HWND WINAPI GetDesktopWindow(void) {
+    return nullptr;
+} // FIXME: no desktop window record
 
 BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
     Window* window = FindWindowRecord(hwnd);
@@ -792,17 +839,22 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
     Window* window = FindWindowRecord(hwnd);
     if (!window) return 0;
     switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->owner);
-    case GWLP_ID: return window->id;
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(window->proc);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>(window->owner);
+    case GWLP_ID:
+        return window->id;
     case GWL_STYLE:
         return static_cast<LONG>(window->style | (window->visible ? WS_VISIBLE : 0) |
                                  (window->minimized ? WS_MINIMIZE : 0) |
                                  (window->maximized ? WS_MAXIMIZE : 0));
     case GWL_EXSTYLE:
         return static_cast<LONG>(window->exStyle | (window->topmost ? WS_EX_TOPMOST : 0));
-    case GWLP_USERDATA: return window->userData;
+    case GWLP_USERDATA:
+        return window->userData;
     default:
         if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&
             static_cast<size_t>(index) / sizeof(LONG_PTR) < window->extra.size())
@@ -819,12 +871,18 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_WNDPROC:
         if (value) window->proc = reinterpret_cast<WNDPROC>(value);
         break;
-    case GWLP_ID: window->id = value; break;
-    case GWLP_USERDATA: window->userData = value; break;
+    case GWLP_ID:
+        window->id = value;
+        break;
+    case GWLP_USERDATA:
+        window->userData = value;
+        break;
     case GWL_STYLE:
         window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
         break;
-    case GWL_EXSTYLE: window->exStyle = static_cast<DWORD>(value) & ~WS_EX_TOPMOST; break;
+    case GWL_EXSTYLE:
+        window->exStyle = static_cast<DWORD>(value) & ~WS_EX_TOPMOST;
+        break;
     default:
         if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&
             static_cast<size_t>(index) / sizeof(LONG_PTR) < window->extra.size())
@@ -855,7 +913,9 @@ HWND WINAPI SetActiveWindow(HWND hwnd) {
     return previous;
 }
 
-HWND WINAPI GetForegroundWindow(void) { return GetActiveWindow(); }
+HWND WINAPI GetForegroundWindow(void) {
+    return GetActiveWindow();
+}
 
 BOOL WINAPI SetForegroundWindow(HWND hwnd) {
     Window* window = FindWindowRecord(hwnd);
@@ -864,7 +924,9 @@ BOOL WINAPI SetForegroundWindow(HWND hwnd) {
     return TRUE;
 }
 
-HWND WINAPI GetFocus(void) { return GetActiveWindow(); }
+HWND WINAPI GetFocus(void) {
+    return GetActiveWindow();
+}
 
 HWND WINAPI SetFocus(HWND hwnd) {
     HWND previous = GetActiveWindow();
@@ -873,7 +935,7 @@ HWND WINAPI SetFocus(HWND hwnd) {
     return previous;
 }
 
-}  // extern "C"
+} // extern "C"
 
 namespace plat::user {
 
@@ -893,4 +955,4 @@ void RestoreOwner(HWND owner, bool wasEnabled) {
     }
 }
 
-}  // namespace plat::user
+} // namespace plat::user

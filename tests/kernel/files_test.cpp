@@ -16,7 +16,7 @@ struct OpenCase {
     DWORD disposition;
     bool opens;
     DWORD error;
-    const char* contentAfter;  // null: no file
+    const char* contentAfter; // null: no file
 };
 
 class CreateFile : public ::testing::TestWithParam<OpenCase> {};
@@ -37,8 +37,10 @@ TEST_P(CreateFile, Disposition) {
         EXPECT_TRUE(CloseHandle(file));
     }
     std::optional<std::string> content = ReadFile(path);
-    if (c.contentAfter) EXPECT_EQ(content.value_or("<none>"), c.contentAfter);
-    else EXPECT_FALSE(content.has_value());
+    if (c.contentAfter)
+        EXPECT_EQ(content.value_or("<none>"), c.contentAfter);
+    else
+        EXPECT_FALSE(content.has_value());
 }
 
 const DWORD kRead = GENERIC_READ;
@@ -48,15 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CreateFile,
     ::testing::Values(
         OpenCase{"OpenExistingFound", true, kRead, OPEN_EXISTING, true, ERROR_SUCCESS, "old"},
-        OpenCase{"OpenExistingMissing", false, kRead, OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+        OpenCase{"OpenExistingMissing", false, kRead, OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND,
+                 nullptr},
         OpenCase{"OpenAlwaysCreates", false, kWrite, OPEN_ALWAYS, true, ERROR_SUCCESS, ""},
-        OpenCase{"OpenAlwaysFindsExisting", true, kWrite, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
+        OpenCase{"OpenAlwaysFindsExisting", true, kWrite, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS,
+                 "old"},
         OpenCase{"CreateAlwaysCreates", false, kWrite, CREATE_ALWAYS, true, ERROR_SUCCESS, ""},
-        OpenCase{"CreateAlwaysTruncatesExisting", true, kWrite, CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
+        OpenCase{"CreateAlwaysTruncatesExisting", true, kWrite, CREATE_ALWAYS, true,
+                 ERROR_ALREADY_EXISTS, ""},
         OpenCase{"CreateNewCreates", false, kRead | kWrite, CREATE_NEW, true, ERROR_SUCCESS, ""},
-        OpenCase{"CreateNewRefusesExisting", true, kWrite, CREATE_NEW, false, ERROR_FILE_EXISTS, "old"},
+        OpenCase{"CreateNewRefusesExisting", true, kWrite, CREATE_NEW, false, ERROR_FILE_EXISTS,
+                 "old"},
         OpenCase{"TruncateExisting", true, kWrite, TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""},
-        OpenCase{"TruncateNeedsWriteAccess", true, kRead, TRUNCATE_EXISTING, false, ERROR_INVALID_PARAMETER, "old"},
+        OpenCase{"TruncateNeedsWriteAccess", true, kRead, TRUNCATE_EXISTING, false,
+                 ERROR_INVALID_PARAMETER, "old"},
         OpenCase{"BadDisposition", true, kRead, 99, false, ERROR_INVALID_PARAMETER, "old"}),
     [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.label); });
 
@@ -132,4 +139,4 @@ TEST(Files, WritableProbeLeavesNoFileBehind) {
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-}  // namespace
+} // namespace

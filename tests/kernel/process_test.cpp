@@ -69,14 +69,14 @@ TEST(ModuleHandle, ByNameOfTheExecutable) {
 TEST(CommandLine, StartsWithTheProgram) {
     std::string line = GetCommandLineA();
     EXPECT_NE(line.find("test_kernel"), std::string::npos) << line;
-    EXPECT_EQ(GetCommandLineA(), GetCommandLineA());  // one buffer for the whole run
+    EXPECT_EQ(GetCommandLineA(), GetCommandLineA()); // one buffer for the whole run
 }
 
 TEST(Environment, SizesAsDocumented) {
     setenv("VITRANE2_TEST_VALUE", "hello", 1);
     char buffer[16];
     memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(GetEnvironmentVariableA("VITRANE2_TEST_VALUE", buffer, 5), 6u);  // size needed
+    EXPECT_EQ(GetEnvironmentVariableA("VITRANE2_TEST_VALUE", buffer, 5), 6u); // size needed
     EXPECT_EQ(buffer[0], '#');
     EXPECT_EQ(GetEnvironmentVariableA("VITRANE2_TEST_VALUE", buffer, 6), 5u);
     EXPECT_STREQ(buffer, "hello");
@@ -104,4 +104,4 @@ TEST(ExitProcessCall, EndsWithTheCode) {
     EXPECT_EXIT(ExitProcess(7), ::testing::ExitedWithCode(7), "");
 }
 
-}  // namespace
+} // namespace

@@ -15,12 +15,12 @@ namespace {
 
 struct WriteCase {
     const char* label;
-    const char* before;  // null: no file
+    const char* before; // null: no file
     const char* section;
     const char* key;
     const char* value;
     BOOL result;
-    const char* after;  // null: no file
+    const char* after; // null: no file
 };
 
 const char kTwoSections[] = "; top comment\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n";
@@ -62,25 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "KEY", "new", TRUE, "[A]\n  Key=new\nz=1\n"},
         WriteCase{"ReplacesFirstOfDuplicates", "[A]\nk=1\nk=2\n", "A", "k", "3", TRUE,
                   "[A]\nk=3\nk=2\n"},
-        WriteCase{"WritesIntoFirstOfDuplicateSections", "[A]\nk=1\n[a]\nk=2\n", "A", "j", "3",
-                  TRUE, "[A]\nk=1\nj=3\n[a]\nk=2\n"},
+        WriteCase{"WritesIntoFirstOfDuplicateSections", "[A]\nk=1\n[a]\nk=2\n", "A", "j", "3", TRUE,
+                  "[A]\nk=1\nj=3\n[a]\nk=2\n"},
         WriteCase{"TrimsKeyAndValue", nullptr, " S ", " k ", "  spaced  ", TRUE,
                   "[S]\r\nk=spaced\r\n"},
         WriteCase{"EmptyValue", "[A]\nk=1\n", "A", "k", "", TRUE, "[A]\nk=\n"},
         WriteCase{"DeletesKey", kTwoSections, "b", "Y", nullptr, TRUE,
                   "; top comment\r\n[A]\r\nx=1\r\n\r\n[B]\r\n"},
-        WriteCase{"DeletesEveryDuplicateOfTheKey", "[A]\nk=1\nj=0\nK=2\n", "A", "k", nullptr,
-                  TRUE, "[A]\nj=0\n"},
+        WriteCase{"DeletesEveryDuplicateOfTheKey", "[A]\nk=1\nj=0\nK=2\n", "A", "k", nullptr, TRUE,
+                  "[A]\nj=0\n"},
         WriteCase{"DeletesSection", kTwoSections, "a", nullptr, nullptr, TRUE,
                   "; top comment\r\n[B]\r\ny=2\r\n"},
+        WriteCase{"DeletesEverySectionOfTheName", "[A]\nk=1\n[B]\nj=2\n[a]\nk=3\n", "a", nullptr,
+                  nullptr, TRUE, "[B]\nj=2\n"},
+        WriteCase{"RefusesNameEndingInLeadByte", kTwoSections, "A", "k\x81", "1", FALSE,
+                  kTwoSections},
         WriteCase{"DeletingMissingKeyChangesNothing", kTwoSections, "A", "nope", nullptr, TRUE,
                   kTwoSections},
-        WriteCase{"DeletingMissingSectionChangesNothing", kTwoSections, "Q", nullptr, nullptr,
-                  TRUE, kTwoSections},
+        WriteCase{"DeletingMissingSectionChangesNothing", kTwoSections, "Q", nullptr, nullptr, TRUE,
+                  kTwoSections},
         WriteCase{"DeletingFromMissingFileCreatesNothing", nullptr, "A", "k", nullptr, TRUE,
                   nullptr},
-        WriteCase{"KeepsByteOrderMarkAndJunkLines", "\xEF\xBB\xBF[A]\nnoeq\n\x01\x02\nk=1\n",
-                  "A", "k", "2", TRUE, "\xEF\xBB\xBF[A]\nnoeq\n\x01\x02\nk=2\n"},
+        WriteCase{"KeepsByteOrderMarkAndJunkLines", "\xEF\xBB\xBF[A]\nnoeq\n\x01\x02\nk=1\n", "A",
+                  "k", "2", TRUE, "\xEF\xBB\xBF[A]\nnoeq\n\x01\x02\nk=2\n"},
         // Texts that would not read back as written are refused and the file stays as it was.
         WriteCase{"RefusesLineBreakInValue", kTwoSections, "A", "x", "l1\r\n[B]\r\nz=9", FALSE,
                   kTwoSections},
@@ -164,7 +168,8 @@ TEST(ProfileWriteFile, FailedWriteLeavesOldFileWhole) {
     std::string path = dir.Path("full.ini");
     std::string before = "[A]\nk=" + std::string(3000, 'a') + "\n";
     WriteFile(path, before);
-    struct sigaction ignore {}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit oldLimit{};
@@ -244,7 +249,7 @@ TEST(ProfileWriteFile, DefaultProfileLivesInTheConfigDirectory) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -263,4 +268,4 @@ TEST(ProfileWriteFile, ReadOnlyDirectoryFailsCleanly) {
     EXPECT_EQ(ReadFile(path).value_or(""), "[A]\nk=1\n");
 }
 
-}  // namespace
+} // namespace

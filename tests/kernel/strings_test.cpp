@@ -10,27 +10,27 @@ namespace {
 
 struct FormatCase {
     std::string expected;
-    int length;  // what wsprintfA returns
+    int length; // what wsprintfA returns
     std::string produced;
 };
 
 std::vector<FormatCase> FormatCases() {
     char b[1100];
     std::vector<FormatCase> cases;
-    auto add = [&](const char* expected, int length) {
-        cases.push_back({expected, length, b});
-    };
+    auto add = [&](const char* expected, int length) { cases.push_back({expected, length, b}); };
     // The uptime, the settings texts and the composed clock text.
     add("0h0m0s", wsprintfA(b, "%dh%dm%ds", 0, 0, 0));
     add("1193h2m47s", wsprintfA(b, "%dh%dm%ds", 1193, 2, 47));
     add("-500, -500, -300, -300", wsprintfA(b, "%d, %d, %d, %d", -500, -500, -300, -300));
     add("ffb66c,d5be9b,0", wsprintfA(b, "%x,%x,%x", 0xFFB66Cu, 0xD5BE9Bu, 0u));
-    add("7/17(Sat)\n9:5:7AM\n0h0m59s", wsprintfA(b, "%s%s%s", "7/17(Sat)\n9:5:7AM", "\n", "0h0m59s"));
+    add("7/17(Sat)\n9:5:7AM\n0h0m59s",
+        wsprintfA(b, "%s%s%s", "7/17(Sat)\n9:5:7AM", "\n", "0h0m59s"));
     add("2147483647 -2147483648", wsprintfA(b, "%d %d", 2147483647, static_cast<int>(0x80000000u)));
     add("4294967295", wsprintfA(b, "%u", 0xFFFFFFFFu));
     add("FF ff 0xff 0XFF 0", wsprintfA(b, "%X %x %#x %#X %#x", 255u, 255u, 255u, 255u, 0u));
     // LONG is 32 bits, as on the system, whatever `long` is here.
-    add("-7 4000000000 deadbeef", wsprintfA(b, "%ld %lu %lx", LONG(-7), ULONG(4000000000u), ULONG(0xDEADBEEFu)));
+    add("-7 4000000000 deadbeef",
+        wsprintfA(b, "%ld %lu %lx", LONG(-7), ULONG(4000000000u), ULONG(0xDEADBEEFu)));
     add("-1 65535", wsprintfA(b, "%hd %hu", 0xFFFF, 0xFFFF));
     add("12345678901 -3", wsprintfA(b, "%I64d %I64d", LONGLONG(12345678901), LONGLONG(-3)));
     // Widths and flags.
@@ -41,12 +41,12 @@ std::vector<FormatCase> FormatCases() {
     add("[Z|  Z|Z  ]", wsprintfA(b, "[%c|%3c|%-3c]", 'Z', 'Z', 'Z'));
     add("[(null)]", wsprintfA(b, "[%s]", static_cast<const char*>(nullptr)));
     add("100%", wsprintfA(b, "%d%%", 100));
-    add("ab", wsprintfA(b, "a%cb", 0));  // a zero character is skipped
-    add("q", wsprintfA(b, "%q"));        // no conversion: the character itself
+    add("ab", wsprintfA(b, "a%cb", 0)); // a zero character is skipped
+    add("q", wsprintfA(b, "%q"));       // no conversion: the character itself
     add("end", wsprintfA(b, "end%"));
     const WORD wide[] = {'h', 'i', 0x3042, 0};
     add("hi?", wsprintfA(b, "%ls", wide));
-    add("\x83\x5C\x82\xA0", wsprintfA(b, "%s", "\x83\x5C\x82\xA0"));  // code page 932 bytes pass
+    add("\x83\x5C\x82\xA0", wsprintfA(b, "%s", "\x83\x5C\x82\xA0")); // code page 932 bytes pass
     return cases;
 }
 
@@ -116,17 +116,17 @@ TEST(Lstr, Comparisons) {
         int insensitive;
         int sensitive;
     } cases[] = {
-        {"abc", "ABC", 0, -1},   // lower case sorts before upper case
+        {"abc", "ABC", 0, -1}, // lower case sorts before upper case
         {"ABC", "abc", 0, 1},
         {"abc", "ABD", -1, -1},
-        {"Z", "a", 1, 1},        // alphabetical, not by code
-        {"_", "a", -1, -1},      // '_' sorts before letters
+        {"Z", "a", 1, 1},   // alphabetical, not by code
+        {"_", "a", -1, -1}, // '_' sorts before letters
         {"ab", "abc", -1, -1},
         {"", "", 0, 0},
         {nullptr, nullptr, 0, 0},
         {nullptr, "a", -1, -1},
         {"a", nullptr, 1, 1},
-        {"\x82\x61", "\x82\x41", 1, 1},  // second bytes of double-byte characters never fold
+        {"\x82\x61", "\x82\x41", 1, 1}, // second bytes of double-byte characters never fold
     };
     for (auto& c : cases) {
         auto sign = [](int v) { return (v > 0) - (v < 0); };
@@ -137,4 +137,4 @@ TEST(Lstr, Comparisons) {
     }
 }
 
-}  // namespace
+} // namespace

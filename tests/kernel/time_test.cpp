@@ -42,7 +42,7 @@ TEST_F(Time, TickCountComesFromTheBackendAndWraps) {
     EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
     Sleep(0x20);
     EXPECT_EQ(sleptFor, 0x20u);
-    EXPECT_EQ(GetTickCount(), 0x10u);  // 2^32 ms later the count starts again
+    EXPECT_EQ(GetTickCount(), 0x10u); // 2^32 ms later the count starts again
     Sleep(0);
     EXPECT_EQ(sleepCalls, 2);
 }
@@ -58,7 +58,7 @@ TEST_F(Time, LocalTimeFields) {
     EXPECT_EQ(now.wMinute, 5);
     EXPECT_EQ(now.wSecond, 7);
     EXPECT_EQ(now.wMilliseconds, 250);
-    GetLocalTime(nullptr);  // ignored
+    GetLocalTime(nullptr); // ignored
 }
 
 TEST_F(Time, SystemTimeIsLocalTimeLessTheZoneOffset) {
@@ -87,4 +87,4 @@ TEST_F(Time, SystemTimeIsLocalTimeLessTheZoneOffset) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -76,9 +76,9 @@ void SetTimerCapacity(int count);
 COLORREF ScreenPixel(int x, int y);
 bool SaveScreenPng(const std::string& path);
 // What the desktop knows of a program window.
-bool IsShown(HWND hwnd);       // mapped, not minimized
+bool IsShown(HWND hwnd); // mapped, not minimized
 bool IsTopmost(HWND hwnd);
-int StackPosition(HWND hwnd);  // 0 = topmost window of the program, -1 unknown
-HWND CaptureWindow();          // the window the desktop routes the pointer to, or null
+int StackPosition(HWND hwnd); // 0 = topmost window of the program, -1 unknown
+HWND CaptureWindow();         // the window the desktop routes the pointer to, or null
 
-}  // namespace plat::headless
+} // namespace plat::headless

@@ -1,0 +1,169 @@
+// The screen: GetDC(NULL) reads what is visible now (hidden windows absent, foreign windows
+// stale until their repaint delay has passed), draws over every window, and R2_NOT outlines
+// drawn twice restore it; shown windows start from the pixels beneath them.
+#include "user_fixture.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using plat::headless::ScreenPixel;
+
+COLORREF ReadThroughScreenDC(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+TEST_F(UserTest, ScreenDCShowsWindowsAndNotHiddenOnes) {
+    HWND hwnd = MakeShownWindow(100, 100);
+    PaintClient(hwnd, RGB(255, 0, 0));
+    EXPECT_EQ(ReadThroughScreenDC(150, 150), RGB(255, 0, 0));
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, 0x197);
+    EXPECT_EQ(ReadThroughScreenDC(150, 150), kWallpaper);
+    EXPECT_EQ(ScreenPixel(150, 150), kWallpaper);
+}
+
+TEST_F(UserTest, DrawingOnAWindowIsPresentedAtReleaseDC) {
+    HWND hwnd = MakeShownWindow(100, 100);
+    HDC dc = GetDC(hwnd);
+    SetPixel(dc, 0, 0, RGB(1, 2, 3));
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(ScreenPixel(104, 104), RGB(1, 2, 3)); // client (0, 0) is inside the frame
+    HDC whole = GetWindowDC(hwnd);
+    SetPixel(whole, 0, 0, RGB(4, 5, 6));
+    ReleaseDC(hwnd, whole);
+    EXPECT_EQ(ScreenPixel(100, 100), RGB(4, 5, 6));
+}
+
+TEST_F(UserTest, ClientDCIsClippedToTheClientArea) {
+    HWND hwnd = MakeShownWindow(100, 100);
+    COLORREF frameBefore = ScreenPixel(101, 101);
+    HDC dc = GetDC(hwnd);
+    RECT beyond{-10, -10, 300, 300};
+    HBRUSH brush = CreateSolidBrush(RGB(9, 9, 9));
+    FillRect(dc, &beyond, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(ScreenPixel(101, 101), frameBefore);
+    EXPECT_EQ(ScreenPixel(104, 104), RGB(9, 9, 9));
+    EXPECT_EQ(ScreenPixel(295, 295), RGB(9, 9, 9));
+    EXPECT_NE(ScreenPixel(296, 296), RGB(9, 9, 9));
+}
+
+TEST_F(UserTest, ForeignWindowRepaintsOnlyAfterItsDelay) {
+    plat::headless::AddForeignWindow(RECT{0, 0, 600, 600}, RGB(0, 0, 200), 40);
+    HWND hwnd = MakeShownWindow(100, 100);
+    PaintClient(hwnd, RGB(255, 0, 0));
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, 0x197);
+    // Uncovered but not repainted yet: the screen still shows the window's last image.
+    EXPECT_EQ(ReadThroughScreenDC(150, 150), RGB(255, 0, 0));
+    Sleep(39);
+    EXPECT_EQ(ReadThroughScreenDC(150, 150), RGB(255, 0, 0));
+    Sleep(1);
+    EXPECT_EQ(ReadThroughScreenDC(150, 150), RGB(0, 0, 200));
+    EXPECT_EQ(ReadThroughScreenDC(700, 150), kWallpaper);
+}
+
+TEST_F(UserTest, ShownWindowStartsWithThePixelsBeneathIt) {
+    plat::headless::AddForeignWindow(RECT{0, 0, 600, 600}, RGB(0, 0, 200), 0);
+    HWND hwnd = MakeWindow(100, 100);
+    answers[WM_NCPAINT] = [](HWND, WPARAM, LPARAM) -> LRESULT { return 0; };
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, 0x157);
+    // Nothing painted it: frame and client show what lay beneath.
+    EXPECT_EQ(ScreenPixel(100, 100), RGB(0, 0, 200));
+    EXPECT_EQ(ScreenPixel(200, 200), RGB(0, 0, 200));
+    HDC dc = GetWindowDC(hwnd);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 200));
+    ReleaseDC(hwnd, dc);
+}
+
+TEST_F(UserTest, NotOutlinesOnTheScreenDrawOverWindowsAndUndoThemselves) {
+    HWND hwnd = MakeShownWindow(100, 100);
+    PaintClient(hwnd, RGB(255, 0, 0));
+    auto frame = [] {
+        HDC screen = GetDC(nullptr);
+        SetROP2(screen, R2_NOT);
+        HGDIOBJ old = SelectObject(screen, GetStockObject(NULL_BRUSH));
+        Rectangle(screen, 90, 90, 200, 200);
+        Rectangle(screen, 110, 110, 180, 180);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+    };
+    frame();
+    EXPECT_EQ(ScreenPixel(150, 90), kWallpaper ^ 0xFFFFFF);
+    EXPECT_EQ(ScreenPixel(150, 110), RGB(0, 255, 255)); // over the window's red
+    EXPECT_EQ(ScreenPixel(150, 150), RGB(255, 0, 0));   // inside untouched
+    frame();
+    EXPECT_EQ(ScreenPixel(150, 90), kWallpaper);
+    EXPECT_EQ(ScreenPixel(150, 110), RGB(255, 0, 0));
+}
+
+TEST_F(UserTest, ScreenCopyOfTheAreaBehindAHiddenWindow) {
+    // What the clock does: hide, wait, copy the screen behind it into a bitmap, show, paint.
+    plat::headless::AddForeignWindow(RECT{0, 0, 400, 400}, RGB(10, 20, 30), 30);
+    HWND hwnd = MakeShownWindow(100, 100);
+    PaintClient(hwnd, RGB(255, 255, 0));
+    HDC screen = GetDC(nullptr);
+    HDC window = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, 16, 16);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, 0x197);
+    Sleep(60);
+    BitBlt(memory, 0, 0, 16, 16, screen, 104, 104, SRCCOPY);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, 0x157);
+    BitBlt(window, 0, 0, 16, 16, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    ReleaseDC(hwnd, window);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(ScreenPixel(110, 110), RGB(10, 20, 30));
+}
+
+TEST_F(UserTest, TopmostWindowCoversTheOthers) {
+    HWND low = MakeShownWindow(100, 100);
+    PaintClient(low, RGB(255, 0, 0));
+    HWND high = MakeShownWindow(150, 150);
+    PaintClient(high, RGB(0, 255, 0));
+    SetWindowPos(low, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+    EXPECT_EQ(ScreenPixel(200, 200), RGB(255, 0, 0));
+    SetWindowPos(high, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(ScreenPixel(200, 200), RGB(255, 0, 0)); // still under the topmost band
+}
+
+TEST_F(UserTest, DCOfADestroyedWindowDrawsNothingAndCanBeReleased) {
+    HWND hwnd = MakeShownWindow(100, 100);
+    HDC dc = GetDC(hwnd);
+    DestroyWindow(hwnd);
+    RECT all{0, 0, 50, 50};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+    EXPECT_EQ(ScreenPixel(110, 110), kWallpaper);
+}
+
+TEST_F(UserTest, ResizingKeepsOpenDCsOnTheNewSurface) {
+    HWND hwnd = MakeShownWindow(100, 100);
+    HDC dc = GetDC(hwnd);
+    SetWindowPos(hwnd, nullptr, 0, 0, 400, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetPixel(dc, 350, 350, RGB(7, 7, 7));
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(ScreenPixel(454, 454), RGB(7, 7, 7));
+}
+
+TEST_F(UserTest, ScreenSavesAsPng) {
+    std::string path = ::testing::TempDir() + "/screen_test.png";
+    ASSERT_TRUE(plat::headless::SaveScreenPng(path));
+    std::ifstream file(path, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    std::remove(path.c_str());
+    EXPECT_FALSE(plat::headless::SaveScreenPng("/nonexistent-dir/x.png"));
+    EXPECT_FALSE(plat::headless::LoadWallpaperPng("/nonexistent-dir/x.png"));
+}
+
+} // namespace
