@@ -1,7 +1,7 @@
 // clock_e2e_test.cpp: the real clock (build/vitrane2, copied into a fresh folder) on a private
-// Xvfb with and without openbox: its backdrop is the tinted wallpaper, SIGTERM saves the
-// first-run settings file beside the copy, and a left drag moves the window.
-// GoogleTest first: Xlib defines None, Bool and Status as macros.
+// Xvfb with and without openbox: its backdrop is the tinted wallpaper, captured afresh after
+// another window passed over it, SIGTERM saves the first-run settings file beside the copy, and a
+// left drag moves the window. GoogleTest first: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
 #include "win32_program.h"
@@ -65,7 +65,8 @@ class ClockEndToEnd : public ::testing::TestWithParam<Manager> {
 
     // Whether every backdrop band shows the tint of the wallpaper behind it; else the first
     // pixel that does not, in `where`.
-    bool BackdropIsTintedWallpaper(std::string* where) const {
+    template <class Paper>
+    bool BackdropIsTintedWallpaper(Paper wallpaper, std::string* where) const {
         ScreenPoint window = server.PositionOf(xid);
         const int cx = window.x + kFrame, cy = window.y + kFrame;
         for (const Band& band : kBackdropBands) {
@@ -76,7 +77,7 @@ class ClockEndToEnd : public ::testing::TestWithParam<Manager> {
                     if (!ClearOfTheDial(band.left + x, band.top + y)) continue;
                     const int sx = cx + band.left + x, sy = cy + band.top + y;
                     const uint32_t got = shot[static_cast<size_t>(y) * w + x];
-                    const uint32_t want = RealATint(Wallpaper(sx, sy));
+                    const uint32_t want = RealATint(wallpaper(sx, sy));
                     if (got == want) continue;
                     char text[128];
                     std::snprintf(text, sizeof text,
@@ -90,9 +91,11 @@ class ClockEndToEnd : public ::testing::TestWithParam<Manager> {
         return true;
     }
 
-    void ExpectTintedBackdrop() const {
+    template <class Paper = uint32_t (*)(int, int)>
+    void ExpectTintedBackdrop(Paper wallpaper = Wallpaper) const {
         std::string where;
-        EXPECT_TRUE(XServer::WaitFor([&] { return BackdropIsTintedWallpaper(&where); }, 5000))
+        EXPECT_TRUE(
+            XServer::WaitFor([&] { return BackdropIsTintedWallpaper(wallpaper, &where); }, 5000))
             << where;
     }
 
@@ -132,6 +135,24 @@ TEST_P(ClockEndToEnd, FirstRunShowsTheTintedWallpaperAndSavesTheFirstRunFile) {
     EXPECT_EQ(SizeOf(server, xid), (ScreenPoint{200, 200}));
     ExpectTintedBackdrop();
     ExpectFirstRunFile(EndAndReadSettings(), "10, 10, 210, 210");
+}
+
+TEST_P(ClockEndToEnd, AWindowPassingOverMakesTheClockCaptureAfresh) {
+    ExpectTintedBackdrop();
+    // Another client's window covers part of the clock; while it does, the wallpaper changes
+    // to one colour; when it goes, the exposure makes the clock repaint from a fresh capture
+    // taken with its own window off the screen: the tint of the new wallpaper everywhere, with
+    // nothing of its old picture or of the other window in it.
+    Window passing = server.CreateForeignWindow(0, 0, 150, 150, 0x2040C0);
+    XMapRaised(server.display(), passing);
+    XSync(server.display(), False);
+    ASSERT_TRUE(XServer::WaitFor([&] { return server.Grab(100, 100, 1, 1)[0] == 0x2040C0; }, 3000));
+    constexpr uint32_t kNewWallpaper = 0x90C0F0;
+    XSetWindowBackground(server.display(), server.root(), kNewWallpaper);
+    XClearWindow(server.display(), server.root());
+    XDestroyWindow(server.display(), passing);
+    XSync(server.display(), False);
+    ExpectTintedBackdrop([](int, int) { return kNewWallpaper; });
 }
 
 TEST_P(ClockEndToEnd, LeftDragMovesTheWindowAndTheBackdropFollows) {

@@ -120,9 +120,30 @@ class ChildProgram {
     size_t next_ = 0;
 };
 
+// While it lives, X errors of this connection are ignored: windows of other clients (a
+// manager's frames, probes) can vanish between a query of the tree and a query of the window.
+class IgnoreXErrors {
+  public:
+    explicit IgnoreXErrors(Display* display) : display_(display) {
+        XSync(display_, False);
+        previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~IgnoreXErrors() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    IgnoreXErrors(const IgnoreXErrors&) = delete;
+    IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
+
+  private:
+    Display* display_;
+    XErrorHandler previous_;
+};
+
 // The window of `pid` that carries _NET_WM_PID (the client window, below a manager's frame),
 // or 0.
 inline Window WindowOfProcess(const XServer& server, pid_t pid) {
+    IgnoreXErrors ignore(server.display());
     Atom pidAtom = server.AtomOf("_NET_WM_PID");
     std::vector<Window> pending{server.root()};
     while (!pending.empty()) {
