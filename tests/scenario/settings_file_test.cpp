@@ -67,6 +67,37 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueAndEveryBit) {
     EXPECT_EQ(written, expected);
 }
 
+// "pos" holds the normal rectangle as the window placement gives it, relative to the work
+// area; a start must put it back at the same place on the screen, or a desktop with a panel at
+// the top or left would see the clock creep by the panel's size at every restart.
+TEST_F(SettingsFile, AWorkAreaAwayFromTheCornerKeepsThePlaceOverRestarts) {
+    struct Case {
+        const char* name;
+        RECT work;
+        const char* savedPos; // what each exit writes
+        RECT screen;          // where each start puts the window
+    };
+    const Case cases[] = {
+        {"panel at the top", {0, 30, 1024, 768}, "pos=10, 10, 210, 210", {10, 40, 210, 240}},
+        {"panel at the left", {60, 0, 1024, 768}, "pos=10, 10, 210, 210", {70, 10, 270, 210}},
+        {"work area at the corner", {0, 0, 1024, 738}, "pos=10, 10, 210, 210", {10, 10, 210, 210}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::headless::SetWorkArea(c.work);
+        DeleteFileA(iniFile.c_str());
+        settings = Settings();
+        for (int start = 0; start < 3; ++start) {
+            Create();
+            EXPECT_TRUE(RectIs(WindowRect(hwnd), c.screen.left, c.screen.top, c.screen.right,
+                               c.screen.bottom))
+                << "start " << start;
+            Destroy();
+            EXPECT_NE(ReadIni().find(c.savedPos), std::string::npos) << ReadIni();
+        }
+    }
+}
+
 TEST_F(SettingsFile, OtherSectionsAndKeysAreLeftAlone) {
     WriteIni("[Other]\nkey=value\n[Vitrane2]\nextra=kept\nwait=70\n");
     Create();
@@ -90,7 +121,9 @@ struct LoadCase {
     COLORREF realColor, textColor, lastCustomColor;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LoadingEdgeCases : public ClockWindowTest, public ::testing::WithParamInterface<LoadCase> {};
 
