@@ -248,6 +248,22 @@ TEST_F(ClockFace, EndSessionSavesAndReleasesOnceAndALaterDestroySavesAgain) {
     EXPECT_EQ(plat::LiveGdiObjectCount(), released);
 }
 
+TEST_F(ClockFace, EveryWindowLifeReleasesItsOwnHandlesAtDestroy) {
+    // The end-of-session guard belongs to one window's life: a clock created after another
+    // one ended must still free its menu and bitmaps when it is destroyed.
+    int baseline = plat::LiveGdiObjectCount();
+    for (int life = 0; life < 3; ++life) {
+        SCOPED_TRACE(life);
+        settings = Settings();
+        Start();
+        ASSERT_NE(faceBackground, (HBITMAP)NULL);
+        if (life == 1) SendMessageA(hwnd, WM_ENDSESSION, TRUE, 0);
+        Destroy();
+        EXPECT_EQ(faceBackground, (HBITMAP)NULL);
+        EXPECT_EQ(plat::LiveGdiObjectCount(), baseline);
+    }
+}
+
 TEST_F(ClockFace, FramePressOnAMaximizedWindowStartsNothing) {
     Start();
     ShowWindow(hwnd, SW_MAXIMIZE);
