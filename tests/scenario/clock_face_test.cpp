@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clock/clock.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -246,6 +247,16 @@ TEST_F(ClockFace, EndSessionSavesAndReleasesOnceAndALaterDestroySavesAgain) {
     Destroy(); // saves again, frees nothing twice
     EXPECT_NE(ReadIni().find("wait=77"), std::string::npos);
     EXPECT_EQ(plat::LiveGdiObjectCount(), released);
+}
+
+TEST_F(ClockFace, WmCommandRunsTheLowWordWhateverTheNotificationCode) {
+    Start();
+    const WORD codes[] = {0, 1, 0x1234}; // menu, accelerator, anything else
+    for (WORD code : codes) {
+        DWORD before = settings.state;
+        EXPECT_EQ(SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDM_ANALOG, code), 12345), 0);
+        EXPECT_EQ(settings.state, before ^ ST_ANALOG) << "code " << code;
+    }
 }
 
 TEST_F(ClockFace, EveryWindowLifeReleasesItsOwnHandlesAtDestroy) {
