@@ -98,6 +98,45 @@ TEST_F(SettingsFile, AWorkAreaAwayFromTheCornerKeepsThePlaceOverRestarts) {
     }
 }
 
+TEST_F(SettingsFile, SavedMaximizedOrMinimizedKeepsTheNormalRectangleAndTheState) {
+    struct Case {
+        const char* name;
+        int showBeforeExit;
+        DWORD bits;
+        bool zoomedAtNextStart, iconicAtNextStart;
+    };
+    const Case cases[] = {
+        {"maximized", SW_MAXIMIZE, ST_MAXIMIZED, true, false},
+        {"minimized", SW_MINIMIZE, ST_MINIMIZED, false, true},
+        {"restored again", SW_RESTORE, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(iniFile.c_str());
+        settings = Settings();
+        Create();
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        SetWindowPos(hwnd, NULL, 100, 120, 300, 200, SWP_NOZORDER);
+        ShowWindow(hwnd, c.showBeforeExit);
+        Destroy();
+        const std::string written = ReadIni();
+        EXPECT_NE(written.find("pos=100, 120, 400, 320"), std::string::npos) << written;
+        const DWORD saved = ST_DEFAULT | c.bits;
+        EXPECT_TRUE(written.find("state=" + std::to_string(saved)) != std::string::npos ||
+                    written.find("state=" + std::to_string(saved | ST_ACTIVE)) != std::string::npos)
+            << written;
+
+        settings = Settings();
+        Create();
+        ShowWindow(hwnd, FirstShowCommand(settings.state, SW_SHOWNORMAL));
+        EXPECT_EQ(IsZoomed(hwnd) != FALSE, c.zoomedAtNextStart);
+        EXPECT_EQ(IsIconic(hwnd) != FALSE, c.iconicAtNextStart);
+        ShowWindow(hwnd, SW_RESTORE);
+        EXPECT_TRUE(RectIs(WindowRect(hwnd), 100, 120, 400, 320));
+        Destroy();
+    }
+}
+
 TEST_F(SettingsFile, OtherSectionsAndKeysAreLeftAlone) {
     WriteIni("[Other]\nkey=value\n[Vitrane2]\nextra=kept\nwait=70\n");
     Create();
