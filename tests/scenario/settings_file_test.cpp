@@ -245,18 +245,22 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(SettingsFile, ANegativeWaitIsWrittenBackUnchanged) {
-    WriteIni("[Vitrane2]\nwait=-30\n");
-    Create();
-    Destroy();
-    EXPECT_NE(ReadIni().find("wait=-30"), std::string::npos);
-}
-
-TEST_F(SettingsFile, HighStateBitsAreWrittenBackUnchanged) {
-    WriteIni("[Vitrane2]\nstate=1064878\n"); // 0x103FAE: a bit above 0x40000
-    Create();
-    Destroy();
-    EXPECT_NE(ReadIni().find("state=1064878"), std::string::npos);
+TEST_F(SettingsFile, ValuesTheClockDoesNotUseAreWrittenBackUnchanged) {
+    struct Case {
+        const char* file;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"[Vitrane2]\nwait=-30\n", "wait=-30"},           // kept, though it never blocks
+        {"[Vitrane2]\nstate=1064878\n", "state=1064878"}, // 0x103FAE: a bit above 0x40000
+    };
+    for (const Case& c : cases) {
+        settings = Settings();
+        WriteIni(c.file);
+        Create();
+        Destroy();
+        EXPECT_NE(ReadIni().find(c.written), std::string::npos) << c.written;
+    }
 }
 
 TEST_F(SettingsFile, TopmostStartsInTheTopmostBand) {
