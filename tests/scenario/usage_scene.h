@@ -58,6 +58,12 @@ inline std::vector<HWND> OpenDialogs() {
     return VisibleWindowsOf("Vitrane2Dialog");
 }
 
+// The screen point of a client point of a window.
+inline POINT OnScreen(HWND window, POINT client) {
+    ClientToScreen(window, &client);
+    return client;
+}
+
 inline void TapKey(UINT vk, uint32_t modifiers = 0) {
     desk::Key(vk, true, modifiers);
     desk::Key(vk, false, modifiers);
