@@ -173,17 +173,16 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 INSTANTIATE_TEST_SUITE_P(
     Scene, ColourChoice,
-    ::testing::Values(
-        ColourCase{"TextCancelledByEscape", IDM_TEXT_COLOR, true, Close::Escape, kRealDefault,
-                   kTextDefault},
-        ColourCase{"TextCancelledByTheButton", IDM_TEXT_COLOR, true, Close::CancelButton,
-                   kRealDefault, kTextDefault},
-        ColourCase{"RealCancelled", IDM_REAL_COLOR, true, Close::Escape, kRealDefault,
-                   kTextDefault},
-        ColourCase{"RealOkAtOnceKeepsIt", IDM_REAL_COLOR, false, Close::Ok, kRealDefault,
-                   kTextDefault},
-        ColourCase{"RealBlue", IDM_REAL_COLOR, true, Close::Ok, kBlue, kTextDefault},
-        ColourCase{"TextBlue", IDM_TEXT_COLOR, true, Close::Ok, kRealDefault, kBlue}),
+    ::testing::Values(ColourCase{"TextCancelledByEscape", IDM_TEXT_COLOR, true, Close::Escape,
+                                 kRealDefault, kTextDefault},
+                      ColourCase{"TextCancelledByTheButton", IDM_TEXT_COLOR, true,
+                                 Close::CancelButton, kRealDefault, kTextDefault},
+                      ColourCase{"RealCancelled", IDM_REAL_COLOR, true, Close::Escape, kRealDefault,
+                                 kTextDefault},
+                      ColourCase{"RealOkAtOnceKeepsIt", IDM_REAL_COLOR, false, Close::Ok,
+                                 kRealDefault, kTextDefault},
+                      ColourCase{"RealBlue", IDM_REAL_COLOR, true, Close::Ok, kBlue, kTextDefault},
+                      ColourCase{"TextBlue", IDM_TEXT_COLOR, true, Close::Ok, kRealDefault, kBlue}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UsageScene, TopmostTwiceEntersAndLeavesTheBandRepaintingEachTime) {
