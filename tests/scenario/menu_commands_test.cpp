@@ -39,7 +39,7 @@ TEST_P(CommandRepaint, OnlyTheOptionRangeRepaints) {
     EXPECT_EQ(settings.state, state) << "an id without an item changes nothing";
     EXPECT_FALSE(WmPaintPending());
     EXPECT_TRUE(Checked(IDM_ANALOG)) << "the marks are still those of the word";
-    EXPECT_TRUE(Grayed(IDM_REAL_COLOR) == false);
+    EXPECT_FALSE(Grayed(IDM_REAL_COLOR));
 }
 
 INSTANTIATE_TEST_SUITE_P(

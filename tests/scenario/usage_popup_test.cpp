@@ -60,8 +60,8 @@ TEST_P(PopupOpens, AtThePointerOrAtTwentyTwenty) {
     } else {
         const UINT key = c.opener == Opener::AppsKey ? VK_APPS : 'M';
         const uint32_t modifiers = c.opener == Opener::ShiftM     ? kModShift
-                                   : c.opener == Opener::ControlM ? kModControl
-                                                                  : 0;
+                                   : c.opener == Opener::ControlM ? uint32_t(kModControl)
+                                                                  : 0u;
         // The pointer lies elsewhere: the keys open the menu at (20, 20) wherever it is.
         desk::MouseMove(OnScreen(hwnd, POINT{150, 160}));
         desk::Key(key, true, modifiers);
@@ -206,7 +206,9 @@ TEST_P(ClockAboutBox, ClosesByOkAndEnterOnly) {
     const POINT origin = OnScreen(hwnd, POINT{0, 0});
     EXPECT_EQ(box.left, origin.x);
     EXPECT_EQ(box.top, origin.y);
-    if (c.close == AboutClose::EscapeThenEnter) EXPECT_TRUE(openAfterEscape);
+    if (c.close == AboutClose::EscapeThenEnter) {
+        EXPECT_TRUE(openAfterEscape);
+    }
     EXPECT_FALSE(stillOpen);
     EXPECT_TRUE(IsWindowEnabled(hwnd));
     EXPECT_EQ(settings.state & ~DWORD(ST_ACTIVE), DWORD(ST_DEFAULT));
