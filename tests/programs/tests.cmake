@@ -15,3 +15,17 @@ add_test(NAME program_bad_setting
                  $<TARGET_FILE:hello_program>)
 set_tests_properties(program_bad_setting PROPERTIES LABELS programs
                      PASS_REGULAR_EXPRESSION "VITRANE2_HEADLESS_SIZE must be WIDTHxHEIGHT")
+
+# Without a display and without a named backend the clock says so in one line and exits 1.
+add_test(NAME program_clock_without_display
+         COMMAND ${CMAKE_COMMAND} "-DENV=--unset=VITRANE2_BACKEND;DISPLAY=:9999"
+                 -DPROGRAM=$<TARGET_FILE:vitrane2> -DSTATUS=1
+                 "-DMESSAGE=^vitrane2: cannot open display \":9999\"\n?$"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/expect_failure.cmake)
+add_test(NAME program_clock_unknown_backend
+         COMMAND ${CMAKE_COMMAND} "-DENV=VITRANE2_BACKEND=wayland"
+                 -DPROGRAM=$<TARGET_FILE:vitrane2> -DSTATUS=1
+                 "-DMESSAGE=unknown backend \"wayland\""
+                 -P ${CMAKE_CURRENT_LIST_DIR}/expect_failure.cmake)
+set_tests_properties(program_clock_without_display program_clock_unknown_backend
+                     PROPERTIES LABELS programs)
