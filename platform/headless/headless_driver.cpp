@@ -26,6 +26,7 @@ void OnEndSignal(int) {
 
 void TakeScreenshot() {
     if (state.screenshotPath.empty()) return;
+    SettleShows();
     state.screenshotTaken = true;
     if (!WritePng(state.screenshotPath, state.screen, state.width, state.height)) {
         std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\"\n",
@@ -434,6 +435,7 @@ RECT ClipToScreenAndSurface(const RECT& rect, int sx, int sy, int width, int hei
 
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     if (!dst || !dst->bits) return;
+    SettleShows();
     RECT r = ClipToScreenAndSurface(rect, dx, dy, dst->width, dst->height);
     const size_t count = static_cast<size_t>(r.right - r.left);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -445,6 +447,7 @@ void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
 
 void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy) {
     if (!src || !src->bits) return;
+    SettleShows();
     RECT r = ClipToScreenAndSurface(rect, sx, sy, src->width, src->height);
     const int count = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -456,6 +459,7 @@ void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy) {
 }
 
 void InvertScreen(const RECT& rect) {
+    SettleShows();
     RECT r = ClipToScreen(rect);
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x)
@@ -476,6 +480,7 @@ NativeWindow* CreateNative(const NativeWindowDesc& desc) {
 }
 
 void DestroyNative(NativeWindow* w) {
+    SettleShows();
     Conceal(w, [w] { w->visible = false; });
     if (state.capture == w) state.capture = nullptr;
     state.stack.erase(std::remove(state.stack.begin(), state.stack.end(), w), state.stack.end());
@@ -486,6 +491,7 @@ void DestroyNative(NativeWindow* w) {
 }
 
 void SetWindowRect(NativeWindow* w, const RECT& rect) {
+    SettleShows();
     Conceal(w, [&] {
         w->rect = rect;
         ResizePixels(w, rect.right - rect.left, rect.bottom - rect.top);
@@ -494,10 +500,19 @@ void SetWindowRect(NativeWindow* w, const RECT& rect) {
 
 void SetVisible(NativeWindow* w, bool visible) {
     if (w->visible == visible) return;
+    SettleShows();
+    if (visible && !w->minimized) {
+        // Composed by the presentation that follows, or by whatever looks at the screen first.
+        w->visible = true;
+        w->showPending = true;
+        ++state.pendingShows;
+        return;
+    }
     Conceal(w, [&] { w->visible = visible; });
 }
 
 void SetMinimized(NativeWindow* w, bool minimized) {
+    SettleShows();
     if (w->minimized == minimized) return;
     Conceal(w, [&] { w->minimized = minimized; });
 }
@@ -507,6 +522,7 @@ void SetTopmost(NativeWindow* w, bool topmost) {
 }
 
 void Restack(NativeWindow* const* topFirst, int count) {
+    SettleShows();
     std::vector<NativeWindow*> order(topFirst, topFirst + count);
     for (NativeWindow* w : state.stack) {
         if (std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
@@ -524,7 +540,16 @@ void SetTitle(NativeWindow*, const char*) {}
 void Present(NativeWindow* w, const Surface& pixels, const RECT& dirty) {
     RECT whole{0, 0, std::min(w->width, pixels.width), std::min(w->height, pixels.height)};
     RECT r;
-    if (!IntersectRect(&r, &dirty, &whole)) return;
+    const bool any = IntersectRect(&r, &dirty, &whole) != FALSE;
+    const RECT all{0, 0, w->width, w->height};
+    // A window shown a moment ago and now presented whole is composed once, here.
+    const bool completesShow = any && w->showPending && EqualRect(&r, &all);
+    if (completesShow) {
+        w->showPending = false;
+        --state.pendingShows;
+    }
+    SettleShows();
+    if (!any) return;
     for (int y = r.top; y < r.bottom; ++y) {
         std::memcpy(&w->pixels[static_cast<size_t>(y) * w->width + r.left],
                     &pixels.bits[static_cast<size_t>(y) * pixels.stride + r.left],
@@ -642,10 +667,22 @@ void ResetState() {
 }
 
 void RecomposeAll() {
+    for (auto& w : state.windows) w->showPending = false;
+    state.pendingShows = 0;
     state.screen.assign(static_cast<size_t>(state.width) * state.height, 0);
     state.damages.clear();
     RECT all{0, 0, state.width, state.height};
     Compose(all, Wanted{});
+}
+
+void SettleShows() {
+    if (state.pendingShows == 0) return;
+    state.pendingShows = 0;
+    for (NativeWindow* w : state.stack) {
+        if (!w->showPending) continue;
+        w->showPending = false;
+        if (Shown(w)) ShowPixelsOf(w);
+    }
 }
 
 void RecomposeForeign(const RECT& rect) {
