@@ -1,6 +1,7 @@
 // headless_driver.cpp: the in-memory desktop behind the backend interface: composition of the
 // program's windows over foreign windows and the wallpaper, screen reads and writes, injected
 // events and virtual time (waits and sleeps advance the clock at once, never block).
+// Only changed rectangles are composed, top layer first, by whole rows.
 // Limits: no window manager (desktop-initiated moves never happen); one screen.
 #include "headless/headless_private.h"
 
