@@ -60,6 +60,7 @@ namespace {
 
 State& Opened() {
     ActiveDriver(); // opens the chosen backend (headless under the tests) on first use
+    SettleShows();  // what a test reads or changes next sees every shown window
     return Desktop();
 }
 

@@ -1,6 +1,7 @@
 // headless_driver.cpp: the in-memory desktop behind the backend interface: composition of the
 // program's windows over foreign windows and the wallpaper, screen reads and writes, injected
 // events and virtual time (waits and sleeps advance the clock at once, never block).
+// Only changed rectangles are composed, top layer first, by whole rows.
 // Limits: no window manager (desktop-initiated moves never happen); one screen.
 #include "headless/headless_private.h"
 
@@ -26,6 +27,7 @@ void OnEndSignal(int) {
 
 void TakeScreenshot() {
     if (state.screenshotPath.empty()) return;
+    SettleShows();
     state.screenshotTaken = true;
     if (!WritePng(state.screenshotPath, state.screen, state.width, state.height)) {
         std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\"\n",
@@ -51,29 +53,6 @@ void RealSleep(uint64_t ms) {
 
 bool Contains(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-uint32_t WallpaperPixel(int x, int y) {
-    switch (state.wallpaper) {
-    case Wallpaper::Color:
-        return state.wallpaperPixel;
-    case Wallpaper::Image:
-        if (state.imageWidth > 0 && state.imageHeight > 0) {
-            return state.image[static_cast<size_t>(y % state.imageHeight) * state.imageWidth +
-                               x % state.imageWidth];
-        }
-        return 0;
-    case Wallpaper::Pattern:
-    default:
-        return PatternPixel(x, y);
-    }
-}
-
-bool Damaged(int foreignId, int x, int y) {
-    for (const Damage& d : state.damages) {
-        if (d.foreignId == foreignId && Contains(d.rect, x, y)) return true;
-    }
-    return false;
 }
 
 bool Shown(const NativeWindow* w) {
@@ -104,20 +83,6 @@ Top TopAt(int x, int y) {
     return top;
 }
 
-// Writes the composed pixel at (x, y), leaving it alone where a foreign window has not
-// repainted yet.
-void ComposePixel(int x, int y, const Top& top) {
-    uint32_t& out = state.screen[static_cast<size_t>(y) * state.width + x];
-    if (top.window) {
-        const NativeWindow* w = top.window;
-        out = w->pixels[static_cast<size_t>(y - w->rect.top) * w->width + (x - w->rect.left)];
-    } else if (top.foreign) {
-        if (!Damaged(top.foreign->id, x, y)) out = top.foreign->pixel;
-    } else {
-        out = WallpaperPixel(x, y);
-    }
-}
-
 RECT ClipToScreen(const RECT& r) {
     RECT screen{0, 0, state.width, state.height};
     RECT out;
@@ -125,61 +90,200 @@ RECT ClipToScreen(const RECT& r) {
     return out;
 }
 
-template <class Pred> void Recompose(const RECT& rect, Pred wanted) {
-    RECT r = ClipToScreen(rect);
+// ---- Composition by rectangles ----
+// An area is a list of disjoint rectangles. Composing walks the layers from the top down,
+// writes the part of the area each wanted layer covers and takes it out of the area, so every
+// pixel is written once, by rows.
+
+using Area = std::vector<RECT>;
+
+// Takes `cut` out of every rectangle of `area`, splitting a rectangle into up to four.
+void CutOut(Area& area, const RECT& cut) {
+    if (IsRectEmpty(&cut)) return;
+    Area out;
+    out.reserve(area.size() + 4);
+    for (const RECT& r : area) {
+        RECT overlap;
+        if (!IntersectRect(&overlap, &r, &cut)) {
+            out.push_back(r);
+            continue;
+        }
+        if (r.top < overlap.top) out.push_back(RECT{r.left, r.top, r.right, overlap.top});
+        if (overlap.bottom < r.bottom)
+            out.push_back(RECT{r.left, overlap.bottom, r.right, r.bottom});
+        if (r.left < overlap.left)
+            out.push_back(RECT{r.left, overlap.top, overlap.left, overlap.bottom});
+        if (overlap.right < r.right)
+            out.push_back(RECT{overlap.right, overlap.top, r.right, overlap.bottom});
+    }
+    area.swap(out);
+}
+
+// The parts of `area` inside `rect`.
+Area Within(const Area& area, const RECT& rect) {
+    Area out;
+    for (const RECT& r : area) {
+        RECT overlap;
+        if (IntersectRect(&overlap, &r, &rect)) out.push_back(overlap);
+    }
+    return out;
+}
+
+uint32_t* ScreenRow(int y) {
+    return &state.screen[static_cast<size_t>(y) * state.width];
+}
+
+void CopyWindowPixels(const NativeWindow* w, const RECT& r) {
+    const size_t count = static_cast<size_t>(r.right - r.left);
     for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            Top top = TopAt(x, y);
-            if (wanted(top)) ComposePixel(x, y, top);
+        const uint32_t* from =
+            &w->pixels[static_cast<size_t>(y - w->rect.top) * w->width + (r.left - w->rect.left)];
+        std::memcpy(ScreenRow(y) + r.left, from, sizeof(uint32_t) * count);
+    }
+}
+
+void FillPixels(const RECT& r, uint32_t pixel) {
+    for (int y = r.top; y < r.bottom; ++y)
+        std::fill(ScreenRow(y) + r.left, ScreenRow(y) + r.right, pixel);
+}
+
+// The built-in pattern by rows: red follows x, green follows y, blue is a 32-pixel checker.
+// The two row phases of the checker (red and blue) are kept for the current screen width.
+struct PatternRows {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> phase[2];
+};
+PatternRows patternRows;
+
+void FillPattern(const RECT& r) {
+    if (patternRows.width != state.width || patternRows.height != state.height) {
+        patternRows.width = state.width;
+        patternRows.height = state.height;
+        for (int p = 0; p < 2; ++p) {
+            patternRows.phase[p].resize(static_cast<size_t>(state.width));
+            for (int x = 0; x < state.width; ++x)
+                patternRows.phase[p][x] = PatternPixel(x, p * 32) & 0xFF00FF;
+        }
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t green = PatternPixel(0, y) & 0x00FF00;
+        const uint32_t* base = patternRows.phase[(y >> 5) & 1].data();
+        uint32_t* out = ScreenRow(y);
+        for (int x = r.left; x < r.right; ++x) out[x] = base[x] | green;
+    }
+}
+
+void FillImage(const RECT& r) {
+    if (state.imageWidth <= 0 || state.imageHeight <= 0) {
+        FillPixels(r, 0);
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* row =
+            &state.image[static_cast<size_t>(y % state.imageHeight) * state.imageWidth];
+        uint32_t* out = ScreenRow(y);
+        for (int x = r.left; x < r.right;) {
+            const int from = x % state.imageWidth;
+            const int count = std::min(r.right - x, state.imageWidth - from);
+            std::memcpy(out + x, row + from, sizeof(uint32_t) * count);
+            x += count;
         }
     }
 }
 
-// The pixels of `rect` where `w` is on top now, as a mask over rect.
-std::vector<char> MaskWhereTop(const NativeWindow* w, const RECT& rect) {
-    RECT r = ClipToScreen(rect);
-    std::vector<char> mask(static_cast<size_t>(std::max(0L, (long)(r.right - r.left))) *
-                               std::max(0L, (long)(r.bottom - r.top)),
-                           0);
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            mask[static_cast<size_t>(y - r.top) * (r.right - r.left) + (x - r.left)] =
-                TopAt(x, y).window == w;
-        }
+void FillWallpaper(const RECT& r) {
+    switch (state.wallpaper) {
+    case Wallpaper::Color:
+        FillPixels(r, state.wallpaperPixel);
+        break;
+    case Wallpaper::Image:
+        FillImage(r);
+        break;
+    case Wallpaper::Pattern:
+    default:
+        FillPattern(r);
+        break;
     }
-    return mask;
 }
 
-// After a window left the pixels of `mask`: whatever lies there now shows; foreign windows
-// repaint their part after their delay.
-void Uncover(const RECT& rect, const std::vector<char>& mask) {
+// Which layers a composition writes; the pixels of the others stay as they are.
+struct Wanted {
+    enum Kind { Everything, OneWindow, BeneathWindows, OneForeign } kind = Everything;
+    const NativeWindow* window = nullptr;
+    int foreignId = 0;
+};
+
+void Compose(const RECT& rect, const Wanted& wanted) {
+    RECT clipped = ClipToScreen(rect);
+    if (IsRectEmpty(&clipped)) return;
+    Area area{clipped};
+    for (const NativeWindow* w : state.stack) {
+        if (!Shown(w)) continue;
+        const bool write = wanted.kind == Wanted::Everything ||
+                           (wanted.kind == Wanted::OneWindow && wanted.window == w);
+        if (write) {
+            for (const RECT& part : Within(area, w->rect)) CopyWindowPixels(w, part);
+        }
+        if (wanted.kind == Wanted::OneWindow && wanted.window == w) return; // nothing below
+        CutOut(area, w->rect);
+        if (area.empty()) return;
+    }
+    if (wanted.kind == Wanted::OneWindow) return;
+    for (auto f = state.foreign.rbegin(); f != state.foreign.rend(); ++f) {
+        const bool write = wanted.kind != Wanted::OneForeign || wanted.foreignId == f->id;
+        if (write) {
+            // Where the window has not repainted yet, its old pixels stay.
+            Area parts = Within(area, f->rect);
+            for (const Damage& d : state.damages) {
+                if (d.foreignId == f->id) CutOut(parts, d.rect);
+            }
+            for (const RECT& part : parts) FillPixels(part, f->pixel);
+        }
+        if (wanted.kind == Wanted::OneForeign && wanted.foreignId == f->id) return;
+        CutOut(area, f->rect);
+        if (area.empty()) return;
+    }
+    if (wanted.kind == Wanted::OneForeign) return;
+    for (const RECT& part : area) FillWallpaper(part);
+}
+
+// Where `w` is on top now.
+Area VisiblePart(const NativeWindow* w) {
+    RECT clipped = ClipToScreen(w->rect);
+    if (!Shown(w) || IsRectEmpty(&clipped)) return {};
+    Area area{clipped};
+    for (const NativeWindow* above : state.stack) {
+        if (above == w) break;
+        if (Shown(above)) CutOut(area, above->rect);
+    }
+    return area;
+}
+
+// After a window left `area` (its old visible part within `rect`): whatever lies there now
+// shows; foreign windows repaint their part after their delay.
+void Uncover(const RECT& rect, const Area& area) {
     RECT r = ClipToScreen(rect);
     for (const Foreign& f : state.foreign) {
         RECT hit;
         if (IntersectRect(&hit, &r, &f.rect))
             state.damages.push_back(Damage{f.id, hit, state.now + f.delay});
     }
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            if (!mask[static_cast<size_t>(y - r.top) * (r.right - r.left) + (x - r.left)]) continue;
-            ComposePixel(x, y, TopAt(x, y));
-        }
-    }
+    for (const RECT& part : area) Compose(part, Wanted{});
     // Repaints with no delay happen at once.
     AdvanceTo(state.now, false);
 }
 
 void ShowPixelsOf(NativeWindow* w) {
-    Recompose(w->rect, [w](const Top& top) { return top.window == w; });
+    Compose(w->rect, Wanted{Wanted::OneWindow, w, 0});
 }
 
 void Conceal(NativeWindow* w, const std::function<void()>& change) {
-    bool wasShown = Shown(w);
-    RECT old = w->rect;
-    std::vector<char> mask;
-    if (wasShown) mask = MaskWhereTop(w, old);
+    Area old = VisiblePart(w);
+    const bool wasShown = Shown(w);
+    const RECT oldRect = w->rect;
     change();
-    if (wasShown) Uncover(old, mask);
+    if (wasShown) Uncover(oldRect, old);
     if (Shown(w)) ShowPixelsOf(w);
 }
 
@@ -316,35 +420,47 @@ void WorkArea(RECT* area) {
     *area = state.workArea;
 }
 
-void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
+// The part of `rect` (screen) that lies on the screen and, placed at (sx, sy) of a surface
+// of the given size, inside that surface too.
+RECT ClipToScreenAndSurface(const RECT& rect, int sx, int sy, int width, int height) {
     RECT r = ClipToScreen(rect);
+    // Screen x maps to surface sx + (x - rect.left); computed wide so no offset overflows.
+    const int64_t left = int64_t(rect.left) - sx, top = int64_t(rect.top) - sy;
+    r.left = LONG(std::max<int64_t>(r.left, left));
+    r.top = LONG(std::max<int64_t>(r.top, top));
+    r.right = LONG(std::min<int64_t>(r.right, left + width));
+    r.bottom = LONG(std::min<int64_t>(r.bottom, top + height));
+    if (r.left >= r.right || r.top >= r.bottom) return RECT{0, 0, 0, 0};
+    return r;
+}
+
+void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
+    if (!dst || !dst->bits) return;
+    SettleShows();
+    RECT r = ClipToScreenAndSurface(rect, dx, dy, dst->width, dst->height);
+    const size_t count = static_cast<size_t>(r.right - r.left);
     for (int y = r.top; y < r.bottom; ++y) {
-        int ty = dy + (y - rect.top);
-        if (ty < 0 || ty >= dst->height) continue;
-        for (int x = r.left; x < r.right; ++x) {
-            int tx = dx + (x - rect.left);
-            if (tx < 0 || tx >= dst->width) continue;
-            dst->bits[static_cast<size_t>(ty) * dst->stride + tx] =
-                state.screen[static_cast<size_t>(y) * state.width + x];
-        }
+        uint32_t* to = dst->bits + static_cast<size_t>(dy + (y - rect.top)) * dst->stride +
+                       (dx + (r.left - rect.left));
+        std::memcpy(to, ScreenRow(y) + r.left, sizeof(uint32_t) * count);
     }
 }
 
 void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy) {
-    RECT r = ClipToScreen(rect);
+    if (!src || !src->bits) return;
+    SettleShows();
+    RECT r = ClipToScreenAndSurface(rect, sx, sy, src->width, src->height);
+    const int count = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y) {
-        int fy = sy + (y - rect.top);
-        if (fy < 0 || fy >= src->height) continue;
-        for (int x = r.left; x < r.right; ++x) {
-            int fx = sx + (x - rect.left);
-            if (fx < 0 || fx >= src->width) continue;
-            state.screen[static_cast<size_t>(y) * state.width + x] =
-                src->bits[static_cast<size_t>(fy) * src->stride + fx] & 0xFFFFFF;
-        }
+        const uint32_t* from = src->bits + static_cast<size_t>(sy + (y - rect.top)) * src->stride +
+                               (sx + (r.left - rect.left));
+        uint32_t* to = ScreenRow(y) + r.left;
+        for (int i = 0; i < count; ++i) to[i] = from[i] & 0xFFFFFF;
     }
 }
 
 void InvertScreen(const RECT& rect) {
+    SettleShows();
     RECT r = ClipToScreen(rect);
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x)
@@ -365,6 +481,7 @@ NativeWindow* CreateNative(const NativeWindowDesc& desc) {
 }
 
 void DestroyNative(NativeWindow* w) {
+    SettleShows();
     Conceal(w, [w] { w->visible = false; });
     if (state.capture == w) state.capture = nullptr;
     state.stack.erase(std::remove(state.stack.begin(), state.stack.end(), w), state.stack.end());
@@ -375,6 +492,7 @@ void DestroyNative(NativeWindow* w) {
 }
 
 void SetWindowRect(NativeWindow* w, const RECT& rect) {
+    SettleShows();
     Conceal(w, [&] {
         w->rect = rect;
         ResizePixels(w, rect.right - rect.left, rect.bottom - rect.top);
@@ -383,10 +501,19 @@ void SetWindowRect(NativeWindow* w, const RECT& rect) {
 
 void SetVisible(NativeWindow* w, bool visible) {
     if (w->visible == visible) return;
+    SettleShows();
+    if (visible && !w->minimized) {
+        // Composed by the presentation that follows, or by whatever looks at the screen first.
+        w->visible = true;
+        w->showPending = true;
+        ++state.pendingShows;
+        return;
+    }
     Conceal(w, [&] { w->visible = visible; });
 }
 
 void SetMinimized(NativeWindow* w, bool minimized) {
+    SettleShows();
     if (w->minimized == minimized) return;
     Conceal(w, [&] { w->minimized = minimized; });
 }
@@ -396,6 +523,7 @@ void SetTopmost(NativeWindow* w, bool topmost) {
 }
 
 void Restack(NativeWindow* const* topFirst, int count) {
+    SettleShows();
     std::vector<NativeWindow*> order(topFirst, topFirst + count);
     for (NativeWindow* w : state.stack) {
         if (std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
@@ -413,7 +541,16 @@ void SetTitle(NativeWindow*, const char*) {}
 void Present(NativeWindow* w, const Surface& pixels, const RECT& dirty) {
     RECT whole{0, 0, std::min(w->width, pixels.width), std::min(w->height, pixels.height)};
     RECT r;
-    if (!IntersectRect(&r, &dirty, &whole)) return;
+    const bool any = IntersectRect(&r, &dirty, &whole) != FALSE;
+    const RECT all{0, 0, w->width, w->height};
+    // A window shown a moment ago and now presented whole is composed once, here.
+    const bool completesShow = any && w->showPending && EqualRect(&r, &all);
+    if (completesShow) {
+        w->showPending = false;
+        --state.pendingShows;
+    }
+    SettleShows();
+    if (!any) return;
     for (int y = r.top; y < r.bottom; ++y) {
         std::memcpy(&w->pixels[static_cast<size_t>(y) * w->width + r.left],
                     &pixels.bits[static_cast<size_t>(y) * pixels.stride + r.left],
@@ -421,7 +558,7 @@ void Present(NativeWindow* w, const Surface& pixels, const RECT& dirty) {
     }
     if (!Shown(w)) return;
     OffsetRect(&r, w->rect.left, w->rect.top);
-    Recompose(r, [w](const Top& top) { return top.window == w; });
+    Compose(r, Wanted{Wanted::OneWindow, w, 0});
 }
 
 void SetCapture(NativeWindow* w) {
@@ -531,14 +668,26 @@ void ResetState() {
 }
 
 void RecomposeAll() {
+    for (auto& w : state.windows) w->showPending = false;
+    state.pendingShows = 0;
     state.screen.assign(static_cast<size_t>(state.width) * state.height, 0);
     state.damages.clear();
     RECT all{0, 0, state.width, state.height};
-    Recompose(all, [](const Top&) { return true; });
+    Compose(all, Wanted{});
+}
+
+void SettleShows() {
+    if (state.pendingShows == 0) return;
+    state.pendingShows = 0;
+    for (NativeWindow* w : state.stack) {
+        if (!w->showPending) continue;
+        w->showPending = false;
+        if (Shown(w)) ShowPixelsOf(w);
+    }
 }
 
 void RecomposeForeign(const RECT& rect) {
-    Recompose(rect, [](const Top& top) { return top.window == nullptr; });
+    Compose(rect, Wanted{Wanted::BeneathWindows, nullptr, 0});
 }
 
 int64_t DaysFromCivil(int year, int month, int day) {
@@ -575,8 +724,7 @@ bool AdvanceTo(uint64_t t, bool runCallbacks) {
         }
     }
     for (const Damage& d : due) {
-        Recompose(d.rect,
-                  [&](const Top& top) { return top.foreign && top.foreign->id == d.foreignId; });
+        Compose(d.rect, Wanted{Wanted::OneForeign, nullptr, d.foreignId});
     }
     // Input that came due, in the order it was given; the pointer decides the window.
     std::stable_sort(state.timedEvents.begin(), state.timedEvents.end(),

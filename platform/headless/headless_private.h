@@ -26,6 +26,9 @@ struct NativeWindow {
     std::vector<uint32_t> pixels; // what was presented, rect's size
     int width = 0;
     int height = 0;
+    // Shown, but its pixels not composed yet: a show is mostly followed at once by a
+    // presentation of the whole window, which composes it then (once).
+    bool showPending = false;
 };
 
 namespace headless {
@@ -73,6 +76,7 @@ struct State {
 
     std::vector<std::unique_ptr<NativeWindow>> windows;
     std::vector<NativeWindow*> stack; // topmost first
+    int pendingShows = 0;             // windows with showPending set
     std::vector<Foreign> foreign;     // bottom first
     int nextForeignId = 1;
     std::vector<Damage> damages;
@@ -113,6 +117,9 @@ uint32_t PatternPixel(int x, int y);
 bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height);
 bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
 void RecomposeForeign(const RECT& rect);
+// Composes the windows whose show is still pending; everything that reads the screen or
+// changes what lies where calls it first.
+void SettleShows();
 
 } // namespace headless
 } // namespace plat
