@@ -324,7 +324,6 @@ TEST_F(Chrome, TitleIsCapturedWheneverTheTranslucentBitIsSet) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         settings = Settings();
-        titleBackdrop = TitleBackdrop();
         scene::desk::LoadWallpaperPng(wallpaperFile);
         Start(c.state);
         if (!c.captured) {
@@ -342,7 +341,9 @@ TEST_F(Chrome, TitleIsCapturedWheneverTheTranslucentBitIsSet) {
         scene::desk::RunFor(200);
         EXPECT_EQ(Hex(TitleCapturePixel(0, 0)), Hex(0x00406080)) << "captured again";
         Stop();
-        titleBackdrop.titleBitmap = nullptr; // released with the window
+        // The window's end releases the long-lived bitmaps once a process; free later ones here.
+        if (titleBackdrop.titleBitmap) DeleteObject(titleBackdrop.titleBitmap);
+        titleBackdrop.titleBitmap = nullptr;
     }
 }
 
