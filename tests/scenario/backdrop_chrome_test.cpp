@@ -384,3 +384,18 @@ TEST_F(Chrome, NoLookLeavesAGdiObjectBehind) {
 }
 
 } // namespace
+
+// Title bar off, outer edge off, inner edge on: the strip's capture is 0 rows high. Should an
+// activation paint it before the next full repaint (the title bar just switched on), nothing
+// is drawn from it and nothing breaks.
+TEST_F(Chrome, AZeroRowStripCaptureIsNeverDrawn) {
+    Start(ST_INNER_EDGE | ST_TRANSLUCENT_TITLE | ST_REAL_A | ST_ANALOG);
+    ASSERT_EQ(titleBackdrop.titleH, 0);
+    const COLORREF corner = ClientPixel(titleBackdrop.titleX + 5, 0);
+    const int live = plat::LiveGdiObjectCount();
+    settings.state |= ST_TITLE_BAR;
+    SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(Hex(ClientPixel(titleBackdrop.titleX + 5, 0)), Hex(corner));
+    EXPECT_EQ(plat::LiveGdiObjectCount(), live);
+}
