@@ -23,7 +23,8 @@ const char TIMER_WARNING_TEXT[] =
 
 namespace {
 
-// Set once the end-of-session clean-up ran, so a WM_DESTROY after it frees nothing twice.
+// Set once the end-of-session clean-up ran, so a WM_DESTROY after it frees nothing twice;
+// cleared when a window is created, whose handles are then new.
 bool handlesReleased = false;
 
 void OnActivate(HWND hwnd, WPARAM wParam) {
@@ -99,6 +100,7 @@ INT FirstShowCommand(DWORD state, INT showCommand) {
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        handlesReleased = false;
         InitWindow(hwnd, mainMenu, popupMenu);
         return 0;
     case WM_DESTROY:

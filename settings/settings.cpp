@@ -205,6 +205,11 @@ RECT PlaceWindowRect(bool saved, const RECT& savedRect, const RECT& area) {
     return r;
 }
 
+RECT SavedRectOnScreen(const RECT& savedRect, const RECT& work) {
+    return {WrappingAdd(savedRect.left, work.left), WrappingAdd(savedRect.top, work.top),
+            WrappingAdd(savedRect.right, work.left), WrappingAdd(savedRect.bottom, work.top)};
+}
+
 bool LoadSettings(RECT& rect) {
     const char* path = GetIniPath();
     if (!path) return false;
@@ -256,13 +261,16 @@ void InitWindow(HWND hwnd, HMENU& mainMenu, HMENU& popupMenu) {
     mainMenu = LoadMenuA(appInstance, "Mymenu");
     popupMenu = GetSubMenu(mainMenu, 0);
 
-    RECT area;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT area = work;
     InflateRect(&area, -10, -10);
 
     RECT saved = {0, 0, 0, 0};
     bool loaded = LoadSettings(saved);
-    RECT r = PlaceWindowRect(loaded, saved, area);
+    // Saved relative to the work area: a panel at the top or left must not shift the window
+    // by its size at every start.
+    RECT r = PlaceWindowRect(loaded, SavedRectOnScreen(saved, work), area);
 
     if (settings.wait > MAX_WAIT) settings.wait = MAX_WAIT;
 

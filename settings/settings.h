@@ -97,5 +97,8 @@ void FormatColors(const Settings& record, char* out);
 // The initial window rectangle from the saved one (when `saved` is true) and the placement
 // area (the work area less 10 pixels on every side).
 RECT PlaceWindowRect(bool saved, const RECT& savedRect, const RECT& area);
+// The saved "pos" rectangle in screen coordinates: the file holds the window placement's
+// normal rectangle, which is relative to the work area's top-left corner.
+RECT SavedRectOnScreen(const RECT& savedRect, const RECT& work);
 LONG WrappingSpan(LONG from, LONG to);
 LONG WrappingAdd(LONG a, LONG b);

@@ -410,6 +410,8 @@ namespace plat {
         if (Window* w = FindWindowRecord(h)) Send(w, WM_ENDSESSION, TRUE, 0);
     }
     FlushPresents();
+    // The desktop goes with the process: its windows and buffers are released, not dropped.
+    ActiveDriver().close();
     std::fflush(nullptr);
     std::exit(0);
 }

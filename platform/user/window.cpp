@@ -461,6 +461,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     HICON classIcon = cls->icon ? cls->icon : cls->iconSmall;
     if (classIcon) desc.icon = IconPixels(classIcon, 32, &desc.iconSize);
     window->native = driver.createWindow(desc);
+    // Restack only tells the desktop of a change of band; WS_EX_TOPMOST is there from the start.
+    if (window->topmost && window->native) driver.setTopmost(window->native, true);
     Restack(window, window->topmost ? HWND_TOPMOST : HWND_TOP);
 
     HWND hwnd = window->handle;

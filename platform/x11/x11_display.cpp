@@ -39,6 +39,12 @@ int HandleXError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+struct AbandonedConnection {
+    Display* display;
+    GC gcs[3];
+};
+AbandonedConnection abandonedConnection{};
+
 // Xlib ends the process when this returns, so it never does: the window layer sends
 // WM_ENDSESSION and exits. Every later call of the backend sees connectionLost and does
 // nothing, so the clock's own handlers cannot re-enter Xlib on the dead connection.
@@ -154,12 +160,16 @@ void CloseX11() {
     if (!g.display) return;
     while (!g.windows.empty())
         DestroyNativeWindow(reinterpret_cast<NativeWindow*>(g.windows.back()));
+    DestroyPixelBuffer(&g.screenBuffer); // without a connection it only frees the memory
     if (!g.connectionLost) {
-        DestroyPixelBuffer(&g.screenBuffer);
         XFreeGC(g.display, g.windowGc);
         XFreeGC(g.display, g.rootGc);
         XFreeGC(g.display, g.invertGc);
         XCloseDisplay(g.display);
+    } else {
+        // Xlib cannot free a connection whose server is gone without writing to it again: the
+        // connection and its GCs stay allocated, and reachable, until the process ends.
+        abandonedConnection = AbandonedConnection{g.display, {g.windowGc, g.rootGc, g.invertGc}};
     }
     RemoveSessionHandlers();
     g = State{};

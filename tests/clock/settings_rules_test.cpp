@@ -197,6 +197,23 @@ TEST(PlaceWindowRect, KeepsARectangleThatReachesThePlacementArea) {
     }
 }
 
+TEST(SavedRectOnScreen, MovesByTheWorkAreaOriginAndWraps) {
+    struct Case {
+        RECT saved, work, screen;
+    };
+    const Case cases[] = {
+        {{10, 10, 210, 210}, {0, 30, 1024, 768}, {10, 40, 210, 240}},
+        {{-5, 0, 5, 10}, {60, 0, 1024, 768}, {55, 0, 65, 10}},
+        {{INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+         {1, 1, 1024, 768},
+         {INT_MIN, INT_MIN, INT_MIN, INT_MIN}},
+    };
+    for (const Case& c : cases) {
+        RECT r = SavedRectOnScreen(c.saved, c.work);
+        EXPECT_TRUE(RectIs(r, c.screen.left, c.screen.top, c.screen.right, c.screen.bottom));
+    }
+}
+
 TEST(CaptureWait, ANegativeWaitNeverBlocks) {
     struct Case {
         INT wait, used;

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(again.customColors[i] == (settings.customColors[i] & 0xFFFFFF));
 
     RECT area = {10, 10, 1014, 758};
-    RECT placedRect = PlaceWindowRect(placed, rect, area);
+    RECT work = {0, 30, 1024, 768};
+    RECT placedRect = PlaceWindowRect(placed, SavedRectOnScreen(rect, work), area);
     (void)placedRect;
     std::remove(path.c_str());
     return 0;

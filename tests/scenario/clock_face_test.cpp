@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clock/clock.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -246,6 +247,32 @@ TEST_F(ClockFace, EndSessionSavesAndReleasesOnceAndALaterDestroySavesAgain) {
     Destroy(); // saves again, frees nothing twice
     EXPECT_NE(ReadIni().find("wait=77"), std::string::npos);
     EXPECT_EQ(plat::LiveGdiObjectCount(), released);
+}
+
+TEST_F(ClockFace, WmCommandRunsTheLowWordWhateverTheNotificationCode) {
+    Start();
+    const WORD codes[] = {0, 1, 0x1234}; // menu, accelerator, anything else
+    for (WORD code : codes) {
+        DWORD before = settings.state;
+        EXPECT_EQ(SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDM_ANALOG, code), 12345), 0);
+        EXPECT_EQ(settings.state, before ^ ST_ANALOG) << "code " << code;
+    }
+}
+
+TEST_F(ClockFace, EveryWindowLifeReleasesItsOwnHandlesAtDestroy) {
+    // The end-of-session guard belongs to one window's life: a clock created after another
+    // one ended must still free its menu and bitmaps when it is destroyed.
+    int baseline = plat::LiveGdiObjectCount();
+    for (int life = 0; life < 3; ++life) {
+        SCOPED_TRACE(life);
+        settings = Settings();
+        Start();
+        ASSERT_NE(faceBackground, (HBITMAP)NULL);
+        if (life == 1) SendMessageA(hwnd, WM_ENDSESSION, TRUE, 0);
+        Destroy();
+        EXPECT_EQ(faceBackground, (HBITMAP)NULL);
+        EXPECT_EQ(plat::LiveGdiObjectCount(), baseline);
+    }
 }
 
 TEST_F(ClockFace, FramePressOnAMaximizedWindowStartsNothing) {

@@ -67,6 +67,76 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueAndEveryBit) {
     EXPECT_EQ(written, expected);
 }
 
+// "pos" holds the normal rectangle as the window placement gives it, relative to the work
+// area; a start must put it back at the same place on the screen, or a desktop with a panel at
+// the top or left would see the clock creep by the panel's size at every restart.
+TEST_F(SettingsFile, AWorkAreaAwayFromTheCornerKeepsThePlaceOverRestarts) {
+    struct Case {
+        const char* name;
+        RECT work;
+        const char* savedPos; // what each exit writes
+        RECT screen;          // where each start puts the window
+    };
+    const Case cases[] = {
+        {"panel at the top", {0, 30, 1024, 768}, "pos=10, 10, 210, 210", {10, 40, 210, 240}},
+        {"panel at the left", {60, 0, 1024, 768}, "pos=10, 10, 210, 210", {70, 10, 270, 210}},
+        {"work area at the corner", {0, 0, 1024, 738}, "pos=10, 10, 210, 210", {10, 10, 210, 210}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::headless::SetWorkArea(c.work);
+        DeleteFileA(iniFile.c_str());
+        settings = Settings();
+        for (int start = 0; start < 3; ++start) {
+            Create();
+            EXPECT_TRUE(RectIs(WindowRect(hwnd), c.screen.left, c.screen.top, c.screen.right,
+                               c.screen.bottom))
+                << "start " << start;
+            Destroy();
+            EXPECT_NE(ReadIni().find(c.savedPos), std::string::npos) << ReadIni();
+        }
+    }
+}
+
+TEST_F(SettingsFile, SavedMaximizedOrMinimizedKeepsTheNormalRectangleAndTheState) {
+    struct Case {
+        const char* name;
+        int showBeforeExit;
+        DWORD bits;
+        bool zoomedAtNextStart, iconicAtNextStart;
+    };
+    const Case cases[] = {
+        {"maximized", SW_MAXIMIZE, ST_MAXIMIZED, true, false},
+        {"minimized", SW_MINIMIZE, ST_MINIMIZED, false, true},
+        {"restored again", SW_RESTORE, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(iniFile.c_str());
+        settings = Settings();
+        Create();
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        SetWindowPos(hwnd, NULL, 100, 120, 300, 200, SWP_NOZORDER);
+        ShowWindow(hwnd, c.showBeforeExit);
+        Destroy();
+        const std::string written = ReadIni();
+        EXPECT_NE(written.find("pos=100, 120, 400, 320"), std::string::npos) << written;
+        const DWORD saved = ST_DEFAULT | c.bits;
+        EXPECT_TRUE(written.find("state=" + std::to_string(saved)) != std::string::npos ||
+                    written.find("state=" + std::to_string(saved | ST_ACTIVE)) != std::string::npos)
+            << written;
+
+        settings = Settings();
+        Create();
+        ShowWindow(hwnd, FirstShowCommand(settings.state, SW_SHOWNORMAL));
+        EXPECT_EQ(IsZoomed(hwnd) != FALSE, c.zoomedAtNextStart);
+        EXPECT_EQ(IsIconic(hwnd) != FALSE, c.iconicAtNextStart);
+        ShowWindow(hwnd, SW_RESTORE);
+        EXPECT_TRUE(RectIs(WindowRect(hwnd), 100, 120, 400, 320));
+        Destroy();
+    }
+}
+
 TEST_F(SettingsFile, OtherSectionsAndKeysAreLeftAlone) {
     WriteIni("[Other]\nkey=value\n[Vitrane2]\nextra=kept\nwait=70\n");
     Create();
@@ -90,7 +160,9 @@ struct LoadCase {
     COLORREF realColor, textColor, lastCustomColor;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LoadingEdgeCases : public ClockWindowTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -173,18 +245,22 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(SettingsFile, ANegativeWaitIsWrittenBackUnchanged) {
-    WriteIni("[Vitrane2]\nwait=-30\n");
-    Create();
-    Destroy();
-    EXPECT_NE(ReadIni().find("wait=-30"), std::string::npos);
-}
-
-TEST_F(SettingsFile, HighStateBitsAreWrittenBackUnchanged) {
-    WriteIni("[Vitrane2]\nstate=1064878\n"); // 0x103FAE: a bit above 0x40000
-    Create();
-    Destroy();
-    EXPECT_NE(ReadIni().find("state=1064878"), std::string::npos);
+TEST_F(SettingsFile, ValuesTheClockDoesNotUseAreWrittenBackUnchanged) {
+    struct Case {
+        const char* file;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"[Vitrane2]\nwait=-30\n", "wait=-30"},           // kept, though it never blocks
+        {"[Vitrane2]\nstate=1064878\n", "state=1064878"}, // 0x103FAE: a bit above 0x40000
+    };
+    for (const Case& c : cases) {
+        settings = Settings();
+        WriteIni(c.file);
+        Create();
+        Destroy();
+        EXPECT_NE(ReadIni().find(c.written), std::string::npos) << c.written;
+    }
 }
 
 TEST_F(SettingsFile, TopmostStartsInTheTopmostBand) {

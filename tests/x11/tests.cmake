@@ -9,3 +9,13 @@ gtest_discover_tests(test_x11 PROPERTIES LABELS x11 TIMEOUT 120 DISCOVERY_TIMEOU
 # The idle window that tests/x11/idle_cpu.sh measures (not a test: it runs for a minute).
 add_executable(x11_idle_window ${CMAKE_CURRENT_LIST_DIR}/idle/idle_window.cpp)
 target_link_libraries(x11_idle_window PRIVATE platform)
+
+# Win32 programs of this layer that the end-to-end tests run as child processes on their own
+# Xvfb, and the clock itself.
+add_executable(x11_capture_window ${CMAKE_CURRENT_LIST_DIR}/programs/capture_window.cpp
+                                  $<TARGET_OBJECTS:platform_entry>)
+target_link_libraries(x11_capture_window PRIVATE platform)
+add_dependencies(test_x11 x11_capture_window vitrane2)
+target_compile_definitions(test_x11 PRIVATE
+  CAPTURE_WINDOW_PROGRAM="$<TARGET_FILE:x11_capture_window>"
+  VITRANE2_CLOCK_PROGRAM="$<TARGET_FILE:vitrane2>")

@@ -1,0 +1,195 @@
+// x11_full_repaint.cpp: how long the clock's window is off the screen during a full repaint on
+// a private Xvfb, less the capture wait: from the hide's native request to the return of the
+// show's, with the time spent sleeping in between taken out. The clock runs unchanged; the
+// timing wraps the X11 backend's setVisible and sleep. Default settings (Real A, translucent
+// title), at 200 × 200 and maximized on 1024 × 768.
+// Usage: bench_x11_full_repaint [--openbox] [benchmark flags]. Exits 0 with a message when no
+// X server can be started here.
+#include <windows.h>
+
+#include <platform/driver.h>
+
+#include <benchmark/benchmark.h>
+
+#include "app/app.h"
+#include "backdrop/backdrop.h"
+#include "settings/settings.h"
+#include "tests/x11/x11_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct HiddenSpan {
+    bool hidden = false;
+    Clock::time_point hiddenAt;
+    Clock::duration slept{};
+    Clock::duration reading{};        // in readScreen while hidden
+    Clock::duration presenting{};     // in present while hidden
+    std::vector<double> samplesMs;    // hidden time less the sleep, one per hide–show pair
+    std::vector<double> readingMs;    // of which reading the screen
+    std::vector<double> presentingMs; // of which presenting the window's pixels
+};
+HiddenSpan span;
+
+void TimedSetVisible(plat::NativeWindow* window, bool visible) {
+    if (!visible) {
+        span.hidden = true;
+        span.hiddenAt = Clock::now();
+        span.slept = {};
+        span.reading = {};
+        span.presenting = {};
+        plat::kX11Driver.setVisible(window, false);
+        return;
+    }
+    plat::kX11Driver.setVisible(window, true);
+    if (!span.hidden) return;
+    span.hidden = false;
+    const auto off = Clock::now() - span.hiddenAt - span.slept;
+    span.samplesMs.push_back(std::chrono::duration<double, std::milli>(off).count());
+    span.readingMs.push_back(std::chrono::duration<double, std::milli>(span.reading).count());
+    span.presentingMs.push_back(std::chrono::duration<double, std::milli>(span.presenting).count());
+}
+
+void TimedPresent(plat::NativeWindow* window, const plat::Surface& pixels, const RECT& dirty) {
+    const auto start = Clock::now();
+    plat::kX11Driver.present(window, pixels, dirty);
+    if (span.hidden) span.presenting += Clock::now() - start;
+}
+
+void TimedReadScreen(const RECT& rect, plat::Surface* dst, int dx, int dy) {
+    const auto start = Clock::now();
+    plat::kX11Driver.readScreen(rect, dst, dx, dy);
+    if (span.hidden) span.reading += Clock::now() - start;
+}
+
+void TimedSleep(uint32_t ms) {
+    const auto start = Clock::now();
+    plat::kX11Driver.sleep(ms);
+    if (span.hidden) span.slept += Clock::now() - start;
+}
+
+plat::Driver TimedDriver() {
+    plat::Driver driver = plat::kX11Driver;
+    driver.name = "x11";
+    driver.setVisible = TimedSetVisible;
+    driver.sleep = TimedSleep;
+    driver.readScreen = TimedReadScreen;
+    driver.present = TimedPresent;
+    return driver;
+}
+const plat::Driver timedDriver = TimedDriver();
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+HWND StartClock(int showCommand) {
+    static bool registered = false;
+    static std::string ini =
+        std::string(P_tmpdir) + "/vitrane2-bench-x11-" + std::to_string(getpid()) + ".ini";
+    DeleteFileA(ini.c_str());
+    UseIniPath(ini.c_str());
+    if (!registered) RegisterClockClass(NULL);
+    registered = true;
+    HWND hwnd = CreateClockWindow(NULL);
+    ShowWindow(hwnd, showCommand);
+    UpdateWindow(hwnd);
+    for (int i = 0; i < 20; ++i) { // let the desktop settle: mapping, exposures
+        PumpMessages();
+        Sleep(10);
+    }
+    return hwnd;
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+void HiddenTime(benchmark::State& state, int showCommand) {
+    HWND hwnd = StartClock(showCommand);
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    std::vector<double> samples, reading, presenting;
+    for (auto _ : state) {
+        span.samplesMs.clear();
+        span.readingMs.clear();
+        span.presentingMs.clear();
+        RepaintAll(hwnd, settings.wait);
+        if (span.samplesMs.size() != 1) {
+            state.SkipWithError("the full repaint did not hide and show the window once");
+            break;
+        }
+        state.SetIterationTime(span.samplesMs[0] / 1000.0);
+        samples.push_back(span.samplesMs[0]);
+        reading.push_back(span.readingMs[0]);
+        presenting.push_back(span.presentingMs[0]);
+        PumpMessages();
+    }
+    state.counters["median_ms"] = Percentile(samples, 0.5);
+    state.counters["p95_ms"] = Percentile(samples, 0.95);
+    state.counters["max_ms"] = Percentile(samples, 1.0);
+    state.counters["read_screen_median_ms"] = Percentile(reading, 0.5);
+    state.counters["present_median_ms"] = Percentile(presenting, 0.5);
+    state.counters["width"] = window.right - window.left;
+    state.counters["height"] = window.bottom - window.top;
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
+void BM_HiddenTime200x200(benchmark::State& state) {
+    HiddenTime(state, SW_SHOWNORMAL);
+}
+void BM_HiddenTimeMaximized(benchmark::State& state) {
+    HiddenTime(state, SW_SHOWMAXIMIZED);
+}
+// Each repaint sleeps the clock's 60 ms wait: a fixed count keeps a run short.
+BENCHMARK(BM_HiddenTime200x200)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HiddenTimeMaximized)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool withOpenbox = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--openbox") == 0) {
+            withOpenbox = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    for (const char* tool : {"Xvfb", withOpenbox ? "openbox" : "Xvfb"}) {
+        if (!x11test::CommandExists(tool)) {
+            std::printf("x11 full repaint benchmark skipped: %s is not installed\n", tool);
+            return 0;
+        }
+    }
+    x11test::XServer server;
+    std::string problem = server.Start(withOpenbox);
+    if (!problem.empty()) {
+        std::printf("x11 full repaint benchmark skipped: %s\n", problem.c_str());
+        return 0;
+    }
+    plat::SelectDriver(&timedDriver);
+    benchmark::AddCustomContext("desktop", withOpenbox ? "Xvfb 1024x768x24 + openbox"
+                                                       : "Xvfb 1024x768x24, no window manager");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
