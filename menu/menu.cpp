@@ -27,7 +27,8 @@ constexpr UINT kFastColourSubmenuPosition = 5;
 constexpr INT kRedrawWaitFactor = 5;
 constexpr INT kRealColour = 0;
 
-// Five times the wait, without overflow; a negative wait stays negative and so does not block.
+// Five times the wait, in 64 bits so a huge negative wait cannot overflow; a negative wait
+// counts as 0 and so does not block.
 INT RedrawWait(INT wait) {
     const long long longer = (long long)wait * kRedrawWaitFactor;
     if (longer > 0x7FFFFFFFll) return 0x7FFFFFFF;

@@ -226,6 +226,30 @@ TEST_F(FullRepaint, LeavesNoPaintPending) {
     EXPECT_TRUE(scene::desk::IsShown(hwnd));
 }
 
+// How long the window stays hidden, in virtual time: a paint waits `wait`, the Redraw command
+// five times as long; a negative wait (the file may hold one) never blocks, however large.
+TEST_F(FullRepaint, WaitsAsAskedAndNeverOnANegativeWait) {
+    const struct {
+        INT wait;
+        uint64_t paintMs, redrawMs;
+    } kCases[] = {
+        {60, 60, 300}, {1000, 1000, 5000}, {0, 0, 0}, {-30, 0, 0}, {-2147483647 - 1, 0, 0},
+    };
+    Start(ST_DEFAULT);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "wait " << c.wait);
+        settings.wait = c.wait;
+        uint64_t start = scene::desk::Now();
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
+        EXPECT_EQ(scene::desk::Now() - start, c.paintMs) << "paint";
+        start = scene::desk::Now();
+        SendMessageA(hwnd, WM_COMMAND, IDM_REDRAW, 0);
+        EXPECT_EQ(scene::desk::Now() - start, c.redrawMs) << "redraw";
+        EXPECT_TRUE(scene::desk::IsShown(hwnd));
+        EXPECT_FALSE(WmPaintPending());
+    }
+}
+
 TEST_F(FullRepaint, DoesNotActivateAnInactiveWindow) {
     Start(ST_DEFAULT);
     OpenOtherWindow();

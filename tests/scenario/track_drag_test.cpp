@@ -328,6 +328,41 @@ INSTANTIATE_TEST_SUITE_P(Scene, DragCancel,
                                            CancelCase{"ContextMenuKey", VK_APPS, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Another window takes the mouse during a drag and the release goes there: the drag and its
+// frame stay. The next press on the clock takes that frame away before a new drag begins, so
+// no inverted outline is left on the screen.
+TEST_F(DragScene, APressAfterALostCaptureErasesTheFrameLeftBehind) {
+    StartAt(nullptr);
+    WNDCLASSEXA thiefClass = {};
+    thiefClass.cbSize = sizeof thiefClass;
+    thiefClass.lpfnWndProc = DefWindowProcA;
+    thiefClass.lpszClassName = "DragThief";
+    RegisterClassExA(&thiefClass);
+    other = CreateWindowExA(0, "DragThief", "thief", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL,
+                            NULL); // hidden: it takes the mouse, not the activation
+    const RECT window = WindowRect(hwnd);
+    Press(kPress);
+    MoveTo({kPress.x + 20, kPress.y + 10});
+    ASSERT_TRUE(FrameAt(Offset(window, 20, 10)));
+    SetCapture(other);
+    desk::MouseButton({kPress.x + 20, kPress.y + 10}, 1, false);
+    desk::RunFor(1);
+    ReleaseCapture();
+    ASSERT_NE(trackState.trackMode, TRACK_IDLE) << "losing the mouse does not end the drag";
+    ASSERT_TRUE(FrameAt(Offset(window, 20, 10)));
+
+    desk::RunFor(1000); // a press now is no double-click
+    const POINT again = {kPress.x - 30, kPress.y + 20};
+    Press(again);
+    EXPECT_TRUE(NoFrame()) << "the frame left behind is erased at the new press";
+    MoveTo({again.x, again.y + 30});
+    EXPECT_TRUE(FrameAt(Offset(window, 0, 30)));
+    Release({again.x, again.y + 30});
+    EXPECT_EQ(trackState.frameHidden, 1);
+    EXPECT_TRUE(
+        RectIs(WindowRect(hwnd), window.left, window.top + 30, window.right, window.bottom + 30));
+}
+
 TEST_F(DragScene, PressOnAMaximizedWindowStartsNothing) {
     StartAt(nullptr);
     ShowWindow(hwnd, SW_SHOWMAXIMIZED);
