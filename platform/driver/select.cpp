@@ -20,7 +20,7 @@ const Driver* OpenNamed(const char* name) {
     std::exit(1);
 }
 
-}  // namespace
+} // namespace
 
 void SelectDriver(const Driver* driver) {
     if (chosen == driver) return;
@@ -50,4 +50,4 @@ const Driver& ActiveDriver() {
     return *chosen;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -53,14 +53,15 @@ struct Directive {
 
 // Writes `body` (already converted) padded to the field width.
 void PutField(Output& out, const Directive& directive, const char* body, size_t length) {
-    int padding = directive.width > static_cast<int>(length) ? directive.width - static_cast<int>(length) : 0;
+    int padding =
+        directive.width > static_cast<int>(length) ? directive.width - static_cast<int>(length) : 0;
     if (!directive.leftAlign) out.Pad(' ', padding);
     out.Put(body, length);
     if (directive.leftAlign) out.Pad(' ', padding);
 }
 
-void PutNumber(Output& out, const Directive& directive, uint64_t magnitude, bool negative, unsigned base,
-               bool upper) {
+void PutNumber(Output& out, const Directive& directive, uint64_t magnitude, bool negative,
+               unsigned base, bool upper) {
     char digits[32];
     int count = 0;
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -167,8 +168,8 @@ int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) {
 }
 
 int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
-    using plat::kernel::Output;
     using plat::kernel::Directive;
+    using plat::kernel::Output;
     if (!lpOut) return 0;
     Output out(lpOut);
     if (!lpFmt) return out.Finish();
@@ -190,7 +191,8 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
                 break;
         }
         for (; *p >= '0' && *p <= '9'; ++p) {
-            if (directive.width < Output::kCapacity) directive.width = directive.width * 10 + (*p - '0');
+            if (directive.width < Output::kCapacity)
+                directive.width = directive.width * 10 + (*p - '0');
         }
         if (*p == '.') {
             directive.precision = 0;
@@ -241,7 +243,8 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
             const char* text = va_arg(arglist, const char*);
             if (!text) text = "(null)";
             size_t length = 0;
-            while (text[length] && (directive.precision < 0 || length < size_t(directive.precision))) {
+            while (text[length] &&
+                   (directive.precision < 0 || length < size_t(directive.precision))) {
                 ++length;
             }
             plat::kernel::PutField(out, directive, text, length);
@@ -270,7 +273,8 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
                 value = static_cast<uint16_t>(va_arg(arglist, unsigned));
             else
                 value = va_arg(arglist, uint32_t);
-            plat::kernel::PutNumber(out, directive, value, false, type == 'u' ? 10 : 16, type == 'X');
+            plat::kernel::PutNumber(out, directive, value, false, type == 'u' ? 10 : 16,
+                                    type == 'X');
             break;
         }
         case 'p': {

@@ -2,8 +2,8 @@
 // file; loading must never crash or read or write out of bounds, must leave the real-mode
 // channels equal to the bytes of the real colour, and the colours it loaded must survive a write
 // and a second read unchanged in their low 24 bits (a token with a sign, such as "-5", loads as a
-// negative number, as the hexadecimal scan reads it, and only its low 24 bits are written back). The placement rule must accept
-// whatever rectangle the file gave.
+// negative number, as the hexadecimal scan reads it, and only its low 24 bits are written back).
+// The placement rule must accept whatever rectangle the file gave.
 #include "settings/settings.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ const std::string& ScratchFile() {
     return path;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = ScratchFile();

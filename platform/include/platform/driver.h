@@ -12,23 +12,23 @@
 
 namespace plat {
 
-struct NativeWindow;  // a backend's own window record, opaque to the services
+struct NativeWindow; // a backend's own window record, opaque to the services
 
 enum class NativeKind {
-    TopLevel,  // a managed application window without decorations (the clock)
-    Dialog,    // a managed window, transient for its owner (dialog boxes, message boxes)
-    Popup,     // an unmanaged window over everything (popup menus)
+    TopLevel, // a managed application window without decorations (the clock)
+    Dialog,   // a managed window, transient for its owner (dialog boxes, message boxes)
+    Popup,    // an unmanaged window over everything (popup menus)
 };
 
 struct NativeWindowDesc {
     NativeKind kind = NativeKind::TopLevel;
-    RECT rect{0, 0, 0, 0};            // whole window, frame included
-    const char* title = "";           // UTF-8
-    const char* className = "";       // UTF-8
-    NativeWindow* owner = nullptr;    // for dialogs
-    const uint32_t* icon = nullptr;   // 0xAARRGGBB pixels, iconSize × iconSize, or null
+    RECT rect{0, 0, 0, 0};          // whole window, frame included
+    const char* title = "";         // UTF-8
+    const char* className = "";     // UTF-8
+    NativeWindow* owner = nullptr;  // for dialogs
+    const uint32_t* icon = nullptr; // 0xAARRGGBB pixels, iconSize × iconSize, or null
     int iconSize = 0;
-    void* cookie = nullptr;           // handed back in every event of this window
+    void* cookie = nullptr; // handed back in every event of this window
 };
 
 enum class EventType {
@@ -39,26 +39,26 @@ enum class EventType {
     KeyDown,
     KeyUp,
     Char,
-    Expose,        // rect (screen) of the window was uncovered by something else
-    Configure,     // the desktop moved or sized the window: rect is its new screen rectangle
+    Expose,    // rect (screen) of the window was uncovered by something else
+    Configure, // the desktop moved or sized the window: rect is its new screen rectangle
     FocusIn,
     FocusOut,
-    CloseRequest,  // the desktop asks the window to close (WM_DELETE_WINDOW)
-    EndSession,    // the session ends (signal, lost display): save and stop
+    CloseRequest, // the desktop asks the window to close (WM_DELETE_WINDOW)
+    EndSession,   // the session ends (signal, lost display): save and stop
 };
 
 enum : uint32_t { kModShift = 1, kModControl = 2, kModAlt = 4 };
 
 struct Event {
     EventType type = EventType::None;
-    void* cookie = nullptr;   // cookie of the window the event belongs to, or null
-    POINT point{0, 0};        // pointer position, screen coordinates
-    int button = 0;           // 1 left, 2 middle, 3 right
-    uint32_t vk = 0;          // virtual-key code for key events
-    uint32_t ch = 0;          // character for Char events (code page 932 byte or ASCII)
-    uint32_t modifiers = 0;   // kMod* bits
-    uint32_t time = 0;        // tick count when it happened
-    RECT rect{0, 0, 0, 0};    // Expose and Configure
+    void* cookie = nullptr; // cookie of the window the event belongs to, or null
+    POINT point{0, 0};      // pointer position, screen coordinates
+    int button = 0;         // 1 left, 2 middle, 3 right
+    uint32_t vk = 0;        // virtual-key code for key events
+    uint32_t ch = 0;        // character for Char events (code page 932 byte or ASCII)
+    uint32_t modifiers = 0; // kMod* bits
+    uint32_t time = 0;      // tick count when it happened
+    RECT rect{0, 0, 0, 0};  // Expose and Configure
 };
 
 struct LocalTime {
@@ -127,4 +127,4 @@ void SelectDriver(const Driver* driver);
 extern const Driver kHeadlessDriver;
 extern const Driver kX11Driver;
 
-}  // namespace plat
+} // namespace plat

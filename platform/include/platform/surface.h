@@ -13,8 +13,8 @@ namespace plat {
 struct Surface {
     int width = 0;
     int height = 0;
-    int stride = 0;             // in pixels, at least width
-    uint32_t* bits = nullptr;   // width × height pixels, row y at bits + y * stride
+    int stride = 0;           // in pixels, at least width
+    uint32_t* bits = nullptr; // width × height pixels, row y at bits + y * stride
 };
 
 // Hooks a target may give; any of them may be null.
@@ -33,8 +33,8 @@ struct TargetHooks {
 
 struct Target {
     Surface* surface = nullptr;
-    POINT origin{0, 0};         // surface position of the DC's logical point (0, 0)
-    RECT clip{0, 0, 0, 0};      // surface coordinates; drawing never leaves it
+    POINT origin{0, 0};    // surface position of the DC's logical point (0, 0)
+    RECT clip{0, 0, 0, 0}; // surface coordinates; drawing never leaves it
     const TargetHooks* hooks = nullptr;
     void* context = nullptr;
 };
@@ -52,4 +52,4 @@ void DestroyTargetDC(HDC dc);
 // stock objects excluded: leak tests compare it before and after.
 int LiveGdiObjectCount();
 
-}  // namespace plat
+} // namespace plat
