@@ -3,6 +3,7 @@
 // Limits: top-level windows only; no WM_NCCALCSIZE (the client area follows from the style).
 #include "user/user_private.h"
 #include "user/icon_private.h"
+#include "gdi/text_decode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,30 @@ WindowClass* FindClass(const char* name) {
         if (strcasecmp(cls->name.c_str(), name) == 0) return cls.get();
     }
     return nullptr;
+}
+
+// Titles are code page 932 bytes; the desktop is told them in UTF-8 (FIXME: the encoder is a
+// near-copy of the font lookup's; one shared helper when gdi/ offers it).
+std::string TitleForDesktop(const std::string& cp932) {
+    std::string utf8;
+    for (char32_t c : plat::gdi::text::DecodeCp932(cp932.data(), cp932.size())) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
 }
 
 void FreeIfUnpinned(Window* window) {
@@ -453,7 +478,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if (!cls->internal && parent && (style & WS_CAPTION) == WS_CAPTION)
         desc.kind = plat::NativeKind::Dialog;
     desc.rect = window->rect;
-    desc.title = window->title.c_str();
+    const std::string desktopTitle = TitleForDesktop(window->title);
+    desc.title = desktopTitle.c_str();
     desc.className = cls->name.c_str();
     if (Window* ownerWindow = FindWindowRecord(parent)) desc.owner = ownerWindow->native;
     desc.cookie = window->handle;
@@ -811,7 +837,8 @@ BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
     Window* window = FindWindowRecord(hwnd);
     if (!window) return FALSE;
     window->title = text ? text : "";
-    if (window->native) plat::ActiveDriver().setTitle(window->native, window->title.c_str());
+    if (window->native)
+        plat::ActiveDriver().setTitle(window->native, TitleForDesktop(window->title).c_str());
     return TRUE;
 }
 

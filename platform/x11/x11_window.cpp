@@ -116,6 +116,55 @@ void SendWmMessage(Window about, Atom type, long a0, long a1, long a2, long a3) 
     XSendEvent(g.display, g.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// The root's children from bottom to top (the frames of managed windows, popups, others).
+std::vector<Window> RootChildrenBottomFirst() {
+    std::vector<Window> result;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(g.display, g.root, &rootReturn, &parent, &children, &count)) {
+        result.assign(children, children + count);
+    }
+    if (children) XFree(children);
+    return result;
+}
+
+// Mapped managed windows, topmost first: each that the X order has above the one the layer
+// wants above it goes right below that one, through the manager.
+void RestackManaged(const std::vector<X11Window*>& order) {
+    std::vector<X11Window*> managed;
+    for (X11Window* w : order) {
+        if (w->kind != NativeKind::Popup && w->mapRequested) managed.push_back(w);
+    }
+    if (managed.size() < 2) return;
+    std::vector<Window> frames;
+    for (X11Window* w : managed) frames.push_back(TopLevelAncestor(w->xid));
+    std::vector<Window> xOrder = RootChildrenBottomFirst();
+    auto height = [&](Window frame) {
+        return std::find(xOrder.begin(), xOrder.end(), frame) - xOrder.begin();
+    };
+    for (size_t i = 1; i < managed.size(); ++i) {
+        if (frames[i] == frames[i - 1] || height(frames[i]) < height(frames[i - 1])) continue;
+        XWindowChanges changes{};
+        changes.sibling = managed[i - 1]->xid;
+        changes.stack_mode = Below;
+        // Tries the request and, when the sibling is no sibling, hands it to the manager as a
+        // synthetic ConfigureRequest; Xlib absorbs that BadMatch itself.
+        XReconfigureWMWindow(g.display, managed[i]->xid, g.screen, CWSibling | CWStackMode,
+                             &changes);
+        // As the manager will have it: this frame right below the one above it.
+        xOrder.erase(std::find(xOrder.begin(), xOrder.end(), frames[i]));
+        xOrder.insert(std::find(xOrder.begin(), xOrder.end(), frames[i - 1]), frames[i]);
+    }
+}
+
+// Popups are children of the root that no manager redirects: raised directly, in order.
+void RaisePopups(const std::vector<X11Window*>& order) {
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if ((*it)->kind == NativeKind::Popup && (*it)->mapRequested)
+            XRaiseWindow(g.display, (*it)->xid);
+    }
+}
+
 } // namespace
 
 X11Window* FindWindow(Window xid) {
@@ -206,14 +255,28 @@ void SetWindowRect(NativeWindow* window, const RECT& rect) {
     XFlush(g.display);
 }
 
+// Without a window manager every window of ours is a child of the root and is stacked
+// directly. Under a manager a mapped managed window lives in a frame of its own, so its client
+// window is no sibling of any other and a sibling restack fails with BadMatch: the manager is
+// asked instead (ICCCM 4.1.5), and only where the frames' order differs from the layer's, so
+// that an order already right sends nothing. Override-redirect popups stay above them all.
 void Restack(NativeWindow* const* topFirst, int count) {
     if (!Alive() || count < 2) return;
-    std::vector<Window> order;
+    std::vector<X11Window*> order;
     for (int i = 0; i < count; ++i) {
-        if (X11Window* w = FromNative(topFirst[i])) order.push_back(w->xid);
+        if (X11Window* w = FromNative(topFirst[i])) order.push_back(w);
     }
     if (order.size() < 2) return;
-    XRestackWindows(g.display, order.data(), static_cast<int>(order.size()));
+    if (!g.wmCheck) {
+        std::vector<Window> ids;
+        for (X11Window* w : order) ids.push_back(w->xid);
+        BeginErrorTrap(); // a manager starting just now may have reparented one of them
+        XRestackWindows(g.display, ids.data(), static_cast<int>(ids.size()));
+        EndErrorTrap();
+        return;
+    }
+    RestackManaged(order);
+    RaisePopups(order);
     XFlush(g.display);
 }
 

@@ -26,8 +26,10 @@ class ChildProgram {
     ~ChildProgram() { Stop(); }
 
     // Starts argv (argv[0] a path) in `directory` (empty: the current one), its stdout read
-    // by this object, its stderr inherited, on the X11 backend of $DISPLAY.
-    bool Start(const std::vector<std::string>& argv, const std::string& directory = "") {
+    // by this object, its stderr inherited or written to `errorPath`, on the X11 backend of
+    // $DISPLAY.
+    bool Start(const std::vector<std::string>& argv, const std::string& directory = "",
+               const std::string& errorPath = "") {
         int fds[2];
         if (pipe(fds) != 0) return false;
         pid_ = fork();
@@ -37,6 +39,12 @@ class ChildProgram {
             dup2(fds[1], 1);
             close(fds[0]);
             close(fds[1]);
+            if (!errorPath.empty()) {
+                int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (error < 0) _exit(125);
+                dup2(error, 2);
+                close(error);
+            }
             setenv("VITRANE2_BACKEND", "x11", 1);
             if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
             std::vector<char*> args;
