@@ -96,6 +96,9 @@ RECT ClientRectInWindow(const Window& window);
 // Frame thickness and caption height a style gives.
 int FrameWidth(DWORD style, DWORD exStyle);
 int CaptionHeight(DWORD style);
+// Asks the window for its size limits (WM_GETMINMAXINFO), starting from the classic defaults:
+// maximized over the work area with the frame outside it.
+MINMAXINFO QueryMinMaxInfo(Window* window);
 
 // Registers a class of the layer's own (popup menu, dialog, message box); returns its atom.
 ATOM RegisterInternalClass(const char* name, WNDPROC proc, UINT style, HBRUSH background,
