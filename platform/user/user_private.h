@@ -125,6 +125,10 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
 
 // Painting internals.
 void InvalidateClient(Window* window, const RECT* clientRect, bool erase);
+// Send WM_NCPAINT / WM_ERASEBKGND when the frame / the background still waits for painting.
+// The background counts as erased only when the window says so. Either may destroy the window.
+void PaintPendingFrame(Window* window);
+void ErasePendingBackground(Window* window);
 void FlushPresents();
 // Fills the window's surface from what the screen shows beneath it (the window is not on the
 // screen when this is called).

@@ -354,16 +354,10 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
     if ((flags & SWP_FRAMECHANGED) && window->visible && !(flags & SWP_NOREDRAW))
         window->framePending = true;
     if (window->framePending && window->visible && !window->minimized && !(flags & SWP_NOREDRAW)) {
-        window->framePending = false;
-        Send(window, WM_NCPAINT, 1, 0);
+        PaintPendingFrame(window);
         if (window->destroyed) return TRUE;
-        if (window->erasePending) {
-            HDC dc = GetDC(window->handle);
-            if (Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0))
-                window->erasePending = false;
-            ReleaseDC(window->handle, dc);
-            if (window->destroyed) return TRUE;
-        }
+        ErasePendingBackground(window);
+        if (window->destroyed) return TRUE;
     }
 
     bool changed = hidden || shown || restacked || moved || sized || (flags & SWP_FRAMECHANGED);
