@@ -94,16 +94,7 @@ void BoundSize(Window* window, WINDOWPOS* pos) {
     if (pos->flags & SWP_NOSIZE) return;
     if (window->minimized) return;
     if (!(window->style & WS_THICKFRAME) && (window->style & (WS_POPUP | WS_CHILD))) return;
-    MINMAXINFO info{};
-    int frame = FrameWidth(window->style, window->exStyle);
-    RECT work;
-    ActiveDriver().workArea(&work);
-    info.ptReserved = POINT{window->rect.left, window->rect.top};
-    info.ptMaxSize = POINT{work.right - work.left + 2 * frame, work.bottom - work.top + 2 * frame};
-    info.ptMaxPosition = POINT{work.left - frame, work.top - frame};
-    info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-    Send(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    MINMAXINFO info = QueryMinMaxInfo(window);
     // The left and top stay where they were asked for; only the size is bounded.
     pos->cx = std::max<int>(std::min<int>(pos->cx, info.ptMaxTrackSize.x), info.ptMinTrackSize.x);
     pos->cy = std::max<int>(std::min<int>(pos->cy, info.ptMaxTrackSize.y), info.ptMinTrackSize.y);

@@ -645,11 +645,6 @@ HFONT DialogFont(HWND dialog) {
     return d ? d->font : nullptr;
 }
 
-int FocusedControl(HWND dialog) {
-    Dialog* d = FindDialog(dialog);
-    return d && d->focus >= 0 ? d->controls[static_cast<size_t>(d->focus)].id : 0;
-}
-
 void FocusControl(HWND dialog, int id) {
     if (Dialog* d = FindDialog(dialog)) {
         int index = IndexOf(*d, id);

@@ -30,8 +30,6 @@ DialogControl* FindDialogControl(HWND dialog, int id);
 void InvalidateControl(HWND dialog, int id);
 // The font the dialog draws its controls with.
 HFONT DialogFont(HWND dialog);
-// The id of the control with the focus, or 0.
-int FocusedControl(HWND dialog);
 void FocusControl(HWND dialog, int id);
 // Converts dialog units of `font` to pixels: the average width of the letters and the
 // height of the font, as Windows measures dialog base units.

@@ -39,7 +39,4 @@ bool LocateMenuItem(HMENU handle, UINT item, UINT flags, MenuItemRef* out);
 // An item's mnemonic letter in upper case (ASCII only), or 0.
 char MnemonicOf(const std::string& text);
 
-// True while TrackPopupMenu runs.
-bool MenuIsTracking();
-
 } // namespace plat::user

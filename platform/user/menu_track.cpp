@@ -481,11 +481,6 @@ bool StillValid() {
 }
 
 } // namespace
-
-bool MenuIsTracking() {
-    return track.active;
-}
-
 } // namespace plat::user
 
 using namespace plat;

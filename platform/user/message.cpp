@@ -326,8 +326,7 @@ bool FetchOnce(MSG* msg, HWND hwnd, UINT low, UINT high, bool remove) {
     if (InFilter(WM_PAINT, low, high)) {
         while (Window* w = WindowWantingPaint(hwnd)) {
             if (w->framePending) {
-                w->framePending = false;
-                Send(w, WM_NCPAINT, 1, 0);
+                PaintPendingFrame(w);
                 continue;
             }
             Fill(msg, w->handle, WM_PAINT, 0, 0, Now(), lastMessagePos);

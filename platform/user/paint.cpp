@@ -117,10 +117,8 @@ HDC OpenWindowDC(Window* window, DCKind kind, const RECT* paintClip) {
 void CloseDC(HDC dc) {
     auto it = openDCs.find(dc);
     if (it == openDCs.end()) return;
-    HWND hwnd = it->second.context->hwnd;
     DestroyTargetDC(dc);
     openDCs.erase(it);
-    (void)hwnd;
     FlushPresents();
 }
 
@@ -156,6 +154,20 @@ void InvalidateClient(Window* window, const RECT* clientRect, bool erase) {
     if (IsRectEmpty(&add)) return;
     UnionInto(window->update, add);
     if (erase) window->erasePending = true;
+}
+
+void PaintPendingFrame(Window* window) {
+    if (!window->framePending) return;
+    window->framePending = false;
+    Send(window, WM_NCPAINT, 1, 0);
+}
+
+void ErasePendingBackground(Window* window) {
+    if (!window->erasePending) return;
+    Pin pin(window); // the answer is recorded even when the window destroyed itself
+    HDC dc = GetDC(window->handle);
+    if (Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) window->erasePending = false;
+    ReleaseDC(window->handle, dc);
 }
 
 void FlushPresents() {
@@ -234,12 +246,7 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     if (!window) return FALSE;
     if (rect) *rect = window->update;
     bool pending = !IsRectEmpty(&window->update);
-    if (pending && erase && window->erasePending) {
-        HDC dc = GetDC(hwnd);
-        if (Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0))
-            window->erasePending = false;
-        ReleaseDC(hwnd, dc);
-    }
+    if (pending && erase) ErasePendingBackground(window);
     return pending ? TRUE : FALSE;
 }
 
@@ -248,10 +255,7 @@ BOOL WINAPI UpdateWindow(HWND hwnd) {
     if (!window) return FALSE;
     if (!window->visible || window->minimized) return TRUE;
     Pin pin(window);
-    if (window->framePending) {
-        window->framePending = false;
-        Send(window, WM_NCPAINT, 1, 0);
-    }
+    PaintPendingFrame(window);
     if (!window->destroyed && !IsRectEmpty(&window->update)) Send(window, WM_PAINT, 0, 0);
     return TRUE;
 }
@@ -260,11 +264,8 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     Window* window = FindWindowRecord(hwnd);
     if (!window || !paint) return nullptr;
     Pin pin(window);
-    if (window->framePending) {
-        window->framePending = false;
-        Send(window, WM_NCPAINT, 1, 0);
-        if (window->destroyed) return nullptr;
-    }
+    PaintPendingFrame(window);
+    if (window->destroyed) return nullptr;
     RECT region = window->update;
     bool erase = window->erasePending;
     window->update = RECT{0, 0, 0, 0};

@@ -96,6 +96,9 @@ RECT ClientRectInWindow(const Window& window);
 // Frame thickness and caption height a style gives.
 int FrameWidth(DWORD style, DWORD exStyle);
 int CaptionHeight(DWORD style);
+// Asks the window for its size limits (WM_GETMINMAXINFO), starting from the classic defaults:
+// maximized over the work area with the frame outside it.
+MINMAXINFO QueryMinMaxInfo(Window* window);
 
 // Registers a class of the layer's own (popup menu, dialog, message box); returns its atom.
 ATOM RegisterInternalClass(const char* name, WNDPROC proc, UINT style, HBRUSH background,
@@ -122,6 +125,10 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
 
 // Painting internals.
 void InvalidateClient(Window* window, const RECT* clientRect, bool erase);
+// Send WM_NCPAINT / WM_ERASEBKGND when the frame / the background still waits for painting.
+// The background counts as erased only when the window says so. Either may destroy the window.
+void PaintPendingFrame(Window* window);
+void ErasePendingBackground(Window* window);
 void FlushPresents();
 // Fills the window's surface from what the screen shows beneath it (the window is not on the
 // screen when this is called).

@@ -134,20 +134,6 @@ RECT MinimizedRect() {
                 kMinimizedY + GetSystemMetrics(SM_CYMINIMIZED)};
 }
 
-MINMAXINFO QueryMinMaxInfo(Window* window) {
-    int frame = FrameWidth(window->style, window->exStyle);
-    RECT work;
-    ActiveDriver().workArea(&work);
-    MINMAXINFO info{};
-    info.ptReserved = POINT{window->rect.left, window->rect.top};
-    info.ptMaxSize = POINT{work.right - work.left + 2 * frame, work.bottom - work.top + 2 * frame};
-    info.ptMaxPosition = POINT{work.left - frame, work.top - frame};
-    info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-    Send(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    return info;
-}
-
 Window* NextToActivate(Window* leaving) {
     for (Window* w : stacking) {
         if (w != leaving && w->visible && !w->minimized && w->enabled && !w->destroying &&
@@ -222,6 +208,20 @@ ATOM RegisterInternalClass(const char* name, WNDPROC proc, UINT style, HBRUSH ba
         cls->nativeKind = kind;
     }
     return atom;
+}
+
+MINMAXINFO QueryMinMaxInfo(Window* window) {
+    int frame = FrameWidth(window->style, window->exStyle);
+    RECT work;
+    ActiveDriver().workArea(&work);
+    MINMAXINFO info{};
+    info.ptReserved = POINT{window->rect.left, window->rect.top};
+    info.ptMaxSize = POINT{work.right - work.left + 2 * frame, work.bottom - work.top + 2 * frame};
+    info.ptMaxPosition = POINT{work.left - frame, work.top - frame};
+    info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    Send(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info;
 }
 
 Window* ActiveWindowRecord() {
@@ -354,16 +354,10 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
     if ((flags & SWP_FRAMECHANGED) && window->visible && !(flags & SWP_NOREDRAW))
         window->framePending = true;
     if (window->framePending && window->visible && !window->minimized && !(flags & SWP_NOREDRAW)) {
-        window->framePending = false;
-        Send(window, WM_NCPAINT, 1, 0);
+        PaintPendingFrame(window);
         if (window->destroyed) return TRUE;
-        if (window->erasePending) {
-            HDC dc = GetDC(window->handle);
-            if (Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0))
-                window->erasePending = false;
-            ReleaseDC(window->handle, dc);
-            if (window->destroyed) return TRUE;
-        }
+        ErasePendingBackground(window);
+        if (window->destroyed) return TRUE;
     }
 
     bool changed = hidden || shown || restacked || moved || sized || (flags & SWP_FRAMECHANGED);

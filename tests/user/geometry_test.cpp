@@ -53,6 +53,17 @@ TEST_F(UserTest, ThickFramePopupOf200HasA192ClientArea) {
     EXPECT_EQ(back.y, -20);
 }
 
+// Limits as the clock answers them on a 1024 × 740 work area: at least 20 × 20, at most the
+// work area, maximized at its corner.
+LRESULT AnswerClockLimits(HWND, WPARAM, LPARAM l) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(l);
+    info->ptMaxSize = POINT{1024, 740};
+    info->ptMaxPosition = POINT{0, 0};
+    info->ptMinTrackSize = POINT{20, 20};
+    info->ptMaxTrackSize = POINT{1024, 740};
+    return 0;
+}
+
 struct BoundCase {
     int cx, cy;
     int expectCx, expectCy;
@@ -62,14 +73,7 @@ class MinMaxBounds : public UserTest, public ::testing::WithParamInterface<Bound
 
 TEST_P(MinMaxBounds, KeepLeftTopAndBoundTheSize) {
     const BoundCase& c = GetParam();
-    answers[WM_GETMINMAXINFO] = [](HWND, WPARAM, LPARAM l) -> LRESULT {
-        auto* info = reinterpret_cast<MINMAXINFO*>(l);
-        info->ptMaxSize = POINT{1024, 740};
-        info->ptMaxPosition = POINT{0, 0};
-        info->ptMinTrackSize = POINT{20, 20};
-        info->ptMaxTrackSize = POINT{1024, 740};
-        return 0;
-    };
+    answers[WM_GETMINMAXINFO] = AnswerClockLimits;
     HWND hwnd = MakeWindow();
     SetWindowPos(hwnd, nullptr, -30, 40, c.cx, c.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT r;
@@ -103,14 +107,7 @@ class Placement : public UserTest {
     void SetUp() override {
         UserTest::SetUp();
         plat::headless::SetWorkArea(RECT{0, 0, 1024, 740});
-        answers[WM_GETMINMAXINFO] = [](HWND, WPARAM, LPARAM l) -> LRESULT {
-            auto* info = reinterpret_cast<MINMAXINFO*>(l);
-            info->ptMaxSize = POINT{1024, 740};
-            info->ptMaxPosition = POINT{0, 0};
-            info->ptMinTrackSize = POINT{20, 20};
-            info->ptMaxTrackSize = POINT{1024, 740};
-            return 0;
-        };
+        answers[WM_GETMINMAXINFO] = AnswerClockLimits;
         hwnd = MakeShownWindow(10, 10, 200, 200);
     }
     RECT Normal() {

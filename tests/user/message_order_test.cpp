@@ -196,6 +196,22 @@ INSTANTIATE_TEST_SUITE_P(Messages, DestroyInside,
                                            WM_WINDOWPOSCHANGED, WM_PAINT),
                          [](const auto& info) { return "message" + std::to_string(info.param); });
 
+// GetUpdateRect with erasing sends WM_ERASEBKGND itself; a window that destroys itself there
+// leaves the caller with a stale handle and nothing else.
+TEST_F(UserTest, GetUpdateRectSurvivesAWindowDestroyedWhileErasing) {
+    HWND hwnd = MakeShownWindow();
+    InvalidateRect(hwnd, nullptr, TRUE);
+    answers[WM_ERASEBKGND] = [](HWND h, WPARAM, LPARAM) -> LRESULT {
+        DestroyWindow(h);
+        return 1;
+    };
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(hwnd, &update, TRUE));
+    EXPECT_EQ(Count(WM_ERASEBKGND), 1);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(GetUpdateRect(hwnd, &update, TRUE));
+}
+
 TEST_F(UserTest, MessagesPostedToADestroyedWindowAreDropped) {
     HWND hwnd = MakeWindow();
     PostMessageA(hwnd, WM_USER + 1, 0, 0);

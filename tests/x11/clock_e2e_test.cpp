@@ -12,8 +12,6 @@
 namespace x11test {
 namespace {
 
-enum class Manager { NoManager, Openbox };
-
 constexpr int kFrame = 4; // the clock's sizing frame
 
 // The default Real A tint of a wallpaper pixel: each channel times the colour ffb66c's channel
@@ -45,10 +43,8 @@ bool ClearOfTheDial(int x, int y) {
 class ClockEndToEnd : public ::testing::TestWithParam<Manager> {
   protected:
     void SetUp() override {
-        if (!CommandExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        if (GetParam() == Manager::Openbox && !CommandExists("openbox")) {
-            GTEST_SKIP() << "openbox is not installed";
-        }
+        const std::string missing = MissingTool(GetParam());
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         ASSERT_FALSE(folder.path().empty());
         ASSERT_EQ(server.Start(GetParam() == Manager::Openbox), "");
         executable = folder.path() + "/vitrane2";
@@ -184,10 +180,7 @@ TEST_P(ClockEndToEnd, LeftDragMovesTheWindowAndTheBackdropFollows) {
 
 INSTANTIATE_TEST_SUITE_P(Managers, ClockEndToEnd,
                          ::testing::Values(Manager::NoManager, Manager::Openbox),
-                         [](const auto& info) {
-                             return std::string(info.param == Manager::Openbox ? "Openbox"
-                                                                               : "NoManager");
-                         });
+                         [](const auto& info) { return ManagerName(info.param); });
 
 } // namespace
 } // namespace x11test

@@ -13,8 +13,6 @@
 namespace x11test {
 namespace {
 
-enum class Manager { NoManager, Openbox };
-
 constexpr int kFrame = 4;                                // the clock's sizing frame
 constexpr ScreenPoint kClient{10 + kFrame, 10 + kFrame}; // client origin of a first run
 
@@ -54,12 +52,8 @@ ScreenPoint RowCentre(const Box& menu, const char* rows, int position) {
 class ClockMenu : public ::testing::TestWithParam<Manager> {
   protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool"}) {
-            if (!CommandExists(tool)) GTEST_SKIP() << tool << " is not installed";
-        }
-        if (GetParam() == Manager::Openbox && !CommandExists("openbox")) {
-            GTEST_SKIP() << "openbox is not installed";
-        }
+        const std::string missing = MissingTool(GetParam(), {"xdotool"});
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         ASSERT_FALSE(folder.path().empty());
         ASSERT_EQ(server.Start(GetParam() == Manager::Openbox), "");
         const std::string executable = folder.path() + "/vitrane2";
@@ -205,23 +199,11 @@ class ClockMenu : public ::testing::TestWithParam<Manager> {
     // The viewable window of another client's dialog transient for the clock, or 0.
     Window TransientDialog() const {
         IgnoreXErrors ignore(server.display());
-        std::vector<Window> pending{server.root()};
-        while (!pending.empty()) {
-            Window current = pending.back();
-            pending.pop_back();
+        return server.FindWindow([&](Window window) {
             Window owner = 0;
-            if (current != xid && XGetTransientForHint(server.display(), current, &owner) &&
-                owner == xid && server.Viewable(current)) {
-                return current;
-            }
-            Window rootReturn = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(server.display(), current, &rootReturn, &parent, &children, &count)) {
-                pending.insert(pending.end(), children, children + count);
-                if (children) XFree(children);
-            }
-        }
-        return 0;
+            return window != xid && XGetTransientForHint(server.display(), window, &owner) &&
+                   owner == xid && server.Viewable(window);
+        });
     }
 
     // Chooses Close; the clock must end with status 0. The settings file's state line.
@@ -362,10 +344,7 @@ TEST_P(ClockMenu, TitleStripFollowsActivation) {
 
 INSTANTIATE_TEST_SUITE_P(Managers, ClockMenu,
                          ::testing::Values(Manager::NoManager, Manager::Openbox),
-                         [](const auto& info) {
-                             return std::string(info.param == Manager::Openbox ? "Openbox"
-                                                                               : "NoManager");
-                         });
+                         [](const auto& info) { return ManagerName(info.param); });
 
 } // namespace
 } // namespace x11test

@@ -152,21 +152,11 @@ class IgnoreXErrors {
 // or 0.
 inline Window WindowOfProcess(const XServer& server, pid_t pid) {
     IgnoreXErrors ignore(server.display());
-    Atom pidAtom = server.AtomOf("_NET_WM_PID");
-    std::vector<Window> pending{server.root()};
-    while (!pending.empty()) {
-        Window current = pending.back();
-        pending.pop_back();
-        std::vector<unsigned long> owner = server.Property(current, pidAtom, XA_CARDINAL);
-        if (!owner.empty() && owner[0] == static_cast<unsigned long>(pid)) return current;
-        Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(server.display(), current, &rootReturn, &parent, &children, &count)) {
-            pending.insert(pending.end(), children, children + count);
-            if (children) XFree(children);
-        }
-    }
-    return 0;
+    const Atom pidAtom = server.AtomOf("_NET_WM_PID");
+    return server.FindWindow([&](Window window) {
+        std::vector<unsigned long> owner = server.Property(window, pidAtom, XA_CARDINAL);
+        return !owner.empty() && owner[0] == static_cast<unsigned long>(pid);
+    });
 }
 
 inline bool HasNetWmState(const XServer& server, Window window, const char* state) {

@@ -12,12 +12,6 @@
 namespace x11test {
 namespace {
 
-enum class Manager { NoManager, Openbox };
-
-std::string ManagerName(Manager m) {
-    return m == Manager::Openbox ? "Openbox" : "NoManager";
-}
-
 // A screen rectangle, right and bottom exclusive.
 struct Box {
     int left, top, right, bottom;
@@ -30,10 +24,8 @@ constexpr int kFrame = 4;                 // the sizing frame of a WS_THICKFRAME
 class Win32Program : public ::testing::TestWithParam<Manager> {
   protected:
     void SetUp() override {
-        if (!CommandExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        if (GetParam() == Manager::Openbox && !CommandExists("openbox")) {
-            GTEST_SKIP() << "openbox is not installed";
-        }
+        const std::string missing = MissingTool(GetParam());
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         ASSERT_FALSE(folder.path().empty());
         ASSERT_EQ(server.Start(GetParam() == Manager::Openbox), "");
     }

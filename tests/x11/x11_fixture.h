@@ -25,12 +25,6 @@ using plat::x11::kExposeEvent;
 using plat::x11::kFocusInEvent;
 using plat::x11::kFocusOutEvent;
 
-enum class Manager { NoManager, Openbox };
-
-inline std::string ManagerName(Manager m) {
-    return m == Manager::Openbox ? "Openbox" : "NoManager";
-}
-
 inline Window XidOf(NativeWindow* window) {
     return reinterpret_cast<plat::x11::X11Window*>(window)->xid;
 }
@@ -93,10 +87,8 @@ struct Pixels {
 class DesktopTest : public ::testing::Test {
   protected:
     void StartDesktop(Manager manager) {
-        if (!CommandExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        if (manager == Manager::Openbox && !CommandExists("openbox")) {
-            GTEST_SKIP() << "openbox is not installed";
-        }
+        const std::string missing = MissingTool(manager);
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         std::string problem = server.Start(manager == Manager::Openbox);
         ASSERT_EQ(problem, "");
         ASSERT_TRUE(kX11Driver.open());

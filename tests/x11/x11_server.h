@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,25 @@ struct ScreenPoint {
 inline bool CommandExists(const std::string& name) {
     std::string command = "command -v " + name + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// The desktops the tests run on: a bare server, or one that openbox manages.
+enum class Manager { NoManager, Openbox };
+
+inline std::string ManagerName(Manager m) {
+    return m == Manager::Openbox ? "Openbox" : "NoManager";
+}
+
+// The first tool a test on `manager` needs that is not installed (Xvfb, openbox for a managed
+// desktop, then `more`), or empty: the test skips itself naming it.
+inline std::string MissingTool(Manager manager, std::initializer_list<const char*> more = {}) {
+    std::vector<const char*> tools{"Xvfb"};
+    if (manager == Manager::Openbox) tools.push_back("openbox");
+    tools.insert(tools.end(), more);
+    for (const char* tool : tools) {
+        if (!CommandExists(tool)) return tool;
+    }
+    return "";
 }
 
 // Starts argv[0] from PATH with its output discarded; it dies with the test process.
@@ -224,6 +244,24 @@ class XServer {
             if (parent == rootReturn || parent == 0) return current;
             current = parent;
         }
+    }
+
+    // The first window of the whole tree, depth first from the root, that `match` accepts, or 0.
+    // Windows of other clients may vanish on the way: callers ignore X errors meanwhile.
+    template <class Match> Window FindWindow(Match match) const {
+        std::vector<Window> pending{root_};
+        while (!pending.empty()) {
+            Window current = pending.back();
+            pending.pop_back();
+            if (match(current)) return current;
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display_, current, &rootReturn, &parent, &children, &count)) {
+                pending.insert(pending.end(), children, children + count);
+                if (children) XFree(children);
+            }
+        }
+        return 0;
     }
 
     // Whether `upper`'s top-level window is stacked above `lower`'s.
