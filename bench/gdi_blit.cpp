@@ -1,5 +1,6 @@
 // gdi_blit.cpp: BitBlt SRCCOPY of a 1024 × 768 32-bit bitmap against memcpy of the same bytes,
-// and the other fills the clock repaints with. Run: build/bench/bench_gdi_blit.
+// the other fills the clock repaints with, and the 24-bit DIB round trip of its tint.
+// Run: build/bench/bench_gdi_blit.
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -73,6 +74,59 @@ void BM_PatBltPattern(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 BENCHMARK(BM_PatBltPattern);
+
+// A fresh bitmap cleared to black, as each capture makes its work bitmap.
+void BM_NewBitmapBlackness(benchmark::State& state) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP colour = CreateBitmap(1, 1, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, colour); // so the DC makes colour bitmaps
+    for (auto _ : state) {
+        HBITMAP work = CreateCompatibleBitmap(dc, kWidth, kHeight);
+        HGDIOBJ previous = SelectObject(dc, work);
+        PatBlt(dc, 0, 0, kWidth, kHeight, BLACKNESS);
+        SelectObject(dc, previous);
+        DeleteObject(work);
+        benchmark::ClobberMemory();
+    }
+    SelectObject(dc, old);
+    DeleteObject(colour);
+    DeleteDC(dc);
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_NewBitmapBlackness);
+
+// GetDIBits or SetDIBits of the whole bitmap as 24-bit rows, bottom-up (the tint's layout) or
+// top-down; bytes counted are the DIB's.
+void DibRoundTrip(benchmark::State& state, bool set, bool bottomUp) {
+    Pair pair;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = bottomUp ? kHeight : -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> bits(size_t(kWidth) * kHeight * 3, 0x5A);
+    SelectObject(pair.src, pair.oldSrc); // a bitmap is exchanged while selected nowhere
+    for (auto _ : state) {
+        if (set)
+            SetDIBits(pair.src, pair.a, 0, kHeight, bits.data(), &info, DIB_RGB_COLORS);
+        else
+            GetDIBits(pair.src, pair.a, 0, kHeight, bits.data(), &info, DIB_RGB_COLORS);
+        benchmark::ClobberMemory();
+    }
+    pair.oldSrc = SelectObject(pair.src, pair.a);
+    state.SetBytesProcessed(state.iterations() * int64_t(bits.size()));
+}
+void BM_GetDIBits24(benchmark::State& state) {
+    DibRoundTrip(state, false, state.range(0) != 0);
+}
+void BM_SetDIBits24(benchmark::State& state) {
+    DibRoundTrip(state, true, state.range(0) != 0);
+}
+// Argument: 1 bottom-up, 0 top-down.
+BENCHMARK(BM_GetDIBits24)->Arg(1)->Arg(0);
+BENCHMARK(BM_SetDIBits24)->Arg(1)->Arg(0);
 
 } // namespace
 

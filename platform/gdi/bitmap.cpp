@@ -1,8 +1,10 @@
 // bitmap.cpp: device-dependent bitmaps (1 bit a pixel with word-aligned rows, or 32 bits a
 // pixel) and their exchange with device-independent pixels through GetDIBits and SetDIBits.
 // Limits: DIBs of 24 and 32 bits a pixel, BI_RGB only (no colour tables, no compression).
+// Colour bitmaps convert whole rows at a time (four pixels to three words for 24 bits).
 #include "gdi/gdi_private.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -20,8 +22,11 @@ bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel) {
             bitmap->monoStride = (width + 15) / 16 * 2;
             bitmap->mono.assign(static_cast<size_t>(bitmap->monoStride) * height, 0);
         } else {
-            bitmap->pixels.assign(static_cast<size_t>(width) * height, 0);
-            bitmap->surface = Surface{width, height, width, bitmap->pixels.data()};
+            auto* pixels = static_cast<uint32_t*>(
+                std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+            if (!pixels) return false;
+            bitmap->pixels.reset(pixels);
+            bitmap->surface = Surface{width, height, width, pixels};
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -83,6 +88,81 @@ bool DescribeDib(const BITMAPINFO* info, UINT start, UINT lines, DibLayout* layo
     return layout->count > 0;
 }
 
+// ---- Row conversions between colour pixels (0x00RRGGBB) and DIB rows (B, G, R[, 0]) ----
+// The DIB side may be unaligned, so it is reached through memcpy, which compiles to plain loads.
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+inline uint32_t LoadWord(const uint8_t* at) {
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word;
+}
+inline void StoreWord(uint8_t* at, uint32_t word) {
+    std::memcpy(at, &word, 4);
+}
+
+void PixelsTo24(const uint32_t* in, uint8_t* out, int count) {
+    int x = 0;
+    if constexpr (kLittleEndian) {
+        // Four pixels fill three words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
+        for (; x + 4 <= count; x += 4, out += 12) {
+            uint32_t p0 = in[x] & 0x00FFFFFF, p1 = in[x + 1] & 0x00FFFFFF;
+            uint32_t p2 = in[x + 2] & 0x00FFFFFF, p3 = in[x + 3] & 0x00FFFFFF;
+            StoreWord(out, p0 | p1 << 24);
+            StoreWord(out + 4, p1 >> 8 | p2 << 16);
+            StoreWord(out + 8, p2 >> 16 | p3 << 8);
+        }
+    }
+    for (; x < count; ++x, out += 3) {
+        out[0] = static_cast<uint8_t>(in[x]);
+        out[1] = static_cast<uint8_t>(in[x] >> 8);
+        out[2] = static_cast<uint8_t>(in[x] >> 16);
+    }
+}
+
+void PixelsFrom24(const uint8_t* in, uint32_t* out, int count) {
+    int x = 0;
+    if constexpr (kLittleEndian) {
+        for (; x + 4 <= count; x += 4, in += 12) {
+            uint32_t w0 = LoadWord(in), w1 = LoadWord(in + 4), w2 = LoadWord(in + 8);
+            out[x] = w0 & 0x00FFFFFF;
+            out[x + 1] = (w0 >> 24 | w1 << 8) & 0x00FFFFFF;
+            out[x + 2] = (w1 >> 16 | w2 << 16) & 0x00FFFFFF;
+            out[x + 3] = w2 >> 8;
+        }
+    }
+    for (; x < count; ++x, in += 3)
+        out[x] = in[0] | in[1] << 8 | static_cast<uint32_t>(in[2]) << 16;
+}
+
+void PixelsTo32(const uint32_t* in, uint8_t* out, int count) {
+    for (int x = 0; x < count; ++x, out += 4) {
+        uint32_t p = in[x];
+        if constexpr (kLittleEndian) {
+            StoreWord(out, p & 0x00FFFFFF);
+        } else {
+            out[0] = static_cast<uint8_t>(p);
+            out[1] = static_cast<uint8_t>(p >> 8);
+            out[2] = static_cast<uint8_t>(p >> 16);
+            out[3] = 0;
+        }
+    }
+}
+
+void PixelsFrom32(const uint8_t* in, uint32_t* out, int count) {
+    for (int x = 0; x < count; ++x, in += 4) {
+        if constexpr (kLittleEndian)
+            out[x] = LoadWord(in) & 0x00FFFFFF;
+        else
+            out[x] = in[0] | in[1] << 8 | static_cast<uint32_t>(in[2]) << 16;
+    }
+}
+
+uint32_t* ColourRow(Bitmap* bitmap, int y) {
+    return bitmap->pixels.get() + static_cast<size_t>(y) * bitmap->width;
+}
+
 uint32_t ReadBitmapWord(const Bitmap* bitmap, int x, int y) {
     if (bitmap->bitsPerPixel == 32)
         return bitmap->pixels[static_cast<size_t>(y) * bitmap->width + x];
@@ -116,8 +196,9 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
     if (bitmap->bitsPerPixel == 1) {
         std::memcpy(bitmap->mono.data(), bits, bitmap->mono.size());
     } else {
-        std::memcpy(bitmap->pixels.data(), bits, bitmap->pixels.size() * 4);
-        for (uint32_t& pixel : bitmap->pixels) pixel &= 0x00FFFFFF;
+        uint32_t* pixels = bitmap->pixels.get();
+        std::memcpy(pixels, bits, bitmap->PixelCount() * 4);
+        for (size_t i = 0; i < bitmap->PixelCount(); ++i) pixels[i] &= 0x00FFFFFF;
     }
     return handle;
 }
@@ -152,13 +233,26 @@ int WINAPI GetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, LPVOI
     DibLayout dib;
     if (!DescribeDib(info, start, lines, &dib)) return 0;
     auto* out = static_cast<uint8_t*>(bits);
-    int bytesPerPixel = dib.bitsPerPixel / 8;
+    const int bytesPerPixel = dib.bitsPerPixel / 8;
+    const int width = dib.width < bitmap->width ? dib.width : bitmap->width;
+    const size_t filled = static_cast<size_t>(width) * bytesPerPixel;
     for (int i = 0; i < dib.count; ++i) {
         uint8_t* row = out + static_cast<size_t>(i) * dib.rowBytes;
-        std::memset(row, 0, dib.rowBytes);
         int y = dib.RowOf(dib.first + i);
-        if (y < 0 || y >= bitmap->height) continue;
-        int width = dib.width < bitmap->width ? dib.width : bitmap->width;
+        if (y < 0 || y >= bitmap->height) {
+            std::memset(row, 0, dib.rowBytes);
+            continue;
+        }
+        // Padding, and any part wider than the bitmap, reads as zero.
+        std::memset(row + filled, 0, dib.rowBytes - filled);
+        if (bitmap->bitsPerPixel == 32) {
+            if (dib.bitsPerPixel == 24)
+                PixelsTo24(ColourRow(bitmap, y), row, width);
+            else
+                PixelsTo32(ColourRow(bitmap, y), row, width);
+            continue;
+        }
+        std::memset(row, 0, filled);
         for (int x = 0; x < width; ++x) {
             uint32_t rgb = ReadBitmapWord(bitmap, x, y);
             uint8_t* pixel = row + static_cast<size_t>(x) * bytesPerPixel;
@@ -178,12 +272,19 @@ int WINAPI SetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, const
     DibLayout dib;
     if (!DescribeDib(info, start, lines, &dib)) return 0;
     auto* in = static_cast<const uint8_t*>(bits);
-    int bytesPerPixel = dib.bitsPerPixel / 8;
+    const int bytesPerPixel = dib.bitsPerPixel / 8;
+    const int width = dib.width < bitmap->width ? dib.width : bitmap->width;
     for (int i = 0; i < dib.count; ++i) {
         const uint8_t* row = in + static_cast<size_t>(i) * dib.rowBytes;
         int y = dib.RowOf(dib.first + i);
         if (y < 0 || y >= bitmap->height) continue;
-        int width = dib.width < bitmap->width ? dib.width : bitmap->width;
+        if (bitmap->bitsPerPixel == 32) {
+            if (dib.bitsPerPixel == 24)
+                PixelsFrom24(row, ColourRow(bitmap, y), width);
+            else
+                PixelsFrom32(row, ColourRow(bitmap, y), width);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const uint8_t* pixel = row + static_cast<size_t>(x) * bytesPerPixel;
             WriteBitmapWord(bitmap, x, y,

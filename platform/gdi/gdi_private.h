@@ -8,6 +8,8 @@
 #include <platform/surface.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace plat::gdi {
@@ -23,6 +25,13 @@ struct Object {
     virtual ~Object() = default;
 };
 
+// Colour pixels come from calloc: a large fresh bitmap then costs no clearing pass of its own
+// (the system hands over zeroed pages).
+struct PixelsDeleter {
+    void operator()(uint32_t* pixels) const { std::free(pixels); }
+};
+using PixelStore = std::unique_ptr<uint32_t[], PixelsDeleter>;
+
 // A bitmap is 1 bit a pixel (monochrome, rows word-aligned, MSB first, 1 = white) or 32 bits a
 // pixel (a Surface of its own, 0x00RRGGBB).
 struct Bitmap : Object {
@@ -32,7 +41,8 @@ struct Bitmap : Object {
     int bitsPerPixel = 32;     // 1 or 32
     int monoStride = 0;        // bytes per monochrome row (even)
     std::vector<uint8_t> mono; // monochrome rows, top-down
-    std::vector<uint32_t> pixels;
+    PixelStore pixels;         // width × height colour pixels, rows top-down
+    size_t PixelCount() const { return pixels ? static_cast<size_t>(width) * height : 0; }
     Surface surface; // over `pixels` for 32-bit bitmaps
     struct DC* selectedInto = nullptr;
 };

@@ -162,7 +162,8 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP handle) {
                          (7 - x % 8)) &
                         1;
         } else {
-            brush->patternColor = bitmap->pixels;
+            brush->patternColor.assign(bitmap->pixels.get(),
+                                       bitmap->pixels.get() + bitmap->PixelCount());
         }
     } catch (const std::bad_alloc&) {
         delete brush;

@@ -2,7 +2,9 @@
 // ternary raster operations reduced to and/xor masks, BitBlt, PatBlt, SetPixel and GetPixel.
 // Every ternary operation d' = f(P, S, D) is written as d' = (d & A(P, S)) ^ X(P, S), with A
 // and X two-operand functions of pattern and source: when neither varies the whole rectangle
-// is one solidRect call. Limits: no stretching.
+// is one solidRect call. Colour destinations take whole rows at a time: copies as one block
+// where rows are contiguous, source-only operations in one pass over both rows, and pattern
+// operations from pattern rows laid out once per call. Limits: no stretching.
 #include "gdi/gdi_private.h"
 
 #include <algorithm>
@@ -34,9 +36,24 @@ void WriteRow32(const Canvas& canvas, int x, int y, int count, const uint32_t* w
     for (int i = 0; i < count; ++i) row[i] = words[i] & 0x00FFFFFF;
 }
 
+// Whether the rows of `rect` are one run of memory (the rectangle spans whole rows).
+bool Contiguous(const Canvas& canvas, const RECT& rect) {
+    return rect.left == 0 && rect.right == canvas.width &&
+           canvas.stride == static_cast<ptrdiff_t>(canvas.width) * 4;
+}
+
 void SolidRect32(const Canvas& canvas, const RECT& rect, uint32_t andMask, uint32_t xorMask) {
     andMask &= 0x00FFFFFF;
     xorMask &= 0x00FFFFFF;
+    if (andMask == 0 && Contiguous(canvas, rect)) {
+        uint32_t* first = Row32(canvas, rect.top);
+        size_t count = static_cast<size_t>(rect.bottom - rect.top) * canvas.width;
+        if (xorMask == 0)
+            std::memset(first, 0, count * 4);
+        else
+            std::fill(first, first + count, xorMask);
+        return;
+    }
     for (int y = rect.top; y < rect.bottom; ++y) {
         uint32_t* row = Row32(canvas, y);
         if (andMask == 0)
@@ -49,6 +66,11 @@ void SolidRect32(const Canvas& canvas, const RECT& rect, uint32_t andMask, uint3
 void CopyRect32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy) {
     size_t bytes = static_cast<size_t>(rect.right - rect.left) * 4;
     int rows = rect.bottom - rect.top;
+    if (Contiguous(dst, rect) && sx == 0 && src.width == dst.width && src.stride == dst.stride) {
+        // Whole rows on both sides: one block, which memmove also orders for any overlap.
+        std::memmove(Row32(dst, rect.top), Row32(src, sy), bytes * rows);
+        return;
+    }
     // Bottom-up when the destination lies below an overlapping source.
     bool upward = dst.bits == src.bits && rect.top > sy;
     for (int i = 0; i < rows; ++i) {
@@ -172,6 +194,73 @@ void PatternRow(const RealizedBrush& brush, int x, int y, int count, uint32_t* w
     }
 }
 
+// The linear form of a two-operand mask function in its one varying operand v (the other
+// fixed): m(v) = (v & k) ^ m(0).
+struct LinearMasks {
+    uint32_t a0, ak, x0, xk;
+};
+LinearMasks InSource(const RopMasks& masks, uint32_t p) {
+    uint32_t a0 = Eval2(masks.andTable, p, 0), x0 = Eval2(masks.xorTable, p, 0);
+    return {a0, a0 ^ Eval2(masks.andTable, p, ~0u), x0, x0 ^ Eval2(masks.xorTable, p, ~0u)};
+}
+LinearMasks InPattern(const RopMasks& masks) {
+    uint32_t a0 = Eval2(masks.andTable, 0, 0), x0 = Eval2(masks.xorTable, 0, 0);
+    return {a0, a0 ^ Eval2(masks.andTable, ~0u, 0), x0, x0 ^ Eval2(masks.xorTable, ~0u, 0)};
+}
+
+// d = (d & ((v & ak) ^ a0)) ^ ((v & xk) ^ x0) over one colour row. Blocks of a fixed count
+// let the compiler vectorise the loop without a runtime check; `operand` never overlaps `dst`.
+inline uint32_t ApplyWord(uint32_t d, uint32_t v, const LinearMasks& m) {
+    return ((d & ((v & m.ak) ^ m.a0)) ^ ((v & m.xk) ^ m.x0)) & 0x00FFFFFF;
+}
+void ApplyRow32(uint32_t* __restrict dst, const uint32_t* __restrict operand, int count,
+                LinearMasks m) {
+    constexpr int kBlock = 16;
+    int x = 0;
+    for (; x + kBlock <= count; x += kBlock)
+        for (int i = 0; i < kBlock; ++i) dst[x + i] = ApplyWord(dst[x + i], operand[x + i], m);
+    for (; x < count; ++x) dst[x] = ApplyWord(dst[x], operand[x], m);
+}
+
+// A source-only operation (pattern absent or solid) between two distinct colour canvases,
+// straight from row to row.
+void SourceRows32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy,
+                  const LinearMasks& m) {
+    int width = rect.right - rect.left;
+    for (int k = 0; k < rect.bottom - rect.top; ++k)
+        ApplyRow32(Row32(dst, rect.top + k) + rect.left, Row32(src, sy + k) + sx, width, m);
+}
+
+// A pattern-only operation with a pattern brush on a colour canvas. The brush's rows are laid
+// out across the rectangle once (a pattern a few rows high repeats them down the rectangle);
+// a plain pattern copy then copies them row by row.
+void PatternRows32(const Canvas& dst, const RECT& rect, const RealizedBrush& brush,
+                   const LinearMasks& m) {
+    constexpr size_t kMaxLaidWords = size_t(1) << 20;
+    const int width = rect.right - rect.left, rows = rect.bottom - rect.top;
+    const int distinct = std::min(brush.height, rows);
+    const bool layOnce = static_cast<size_t>(distinct) * width <= kMaxLaidWords;
+    std::vector<uint32_t> laid(static_cast<size_t>(layOnce ? distinct : 1) * width);
+    if (layOnce)
+        for (int j = 0; j < distinct; ++j)
+            PatternRow(brush, rect.left, rect.top + j, width,
+                       laid.data() + static_cast<size_t>(j) * width);
+    const bool copy = (m.a0 & 0x00FFFFFF) == 0 && (m.ak & 0x00FFFFFF) == 0 &&
+                      (m.x0 & 0x00FFFFFF) == 0 && (m.xk & 0x00FFFFFF) == 0x00FFFFFF;
+    for (int k = 0; k < rows; ++k) {
+        const uint32_t* pattern = laid.data();
+        if (layOnce)
+            pattern += static_cast<size_t>(k % distinct) * width;
+        else
+            PatternRow(brush, rect.left, rect.top + k, width, laid.data());
+        uint32_t* row = Row32(dst, rect.top + k) + rect.left;
+        if (copy) // pattern words are already pixels of this format
+            std::memcpy(row, pattern, static_cast<size_t>(width) * 4);
+        else
+            ApplyRow32(row, pattern, width, m);
+    }
+}
+
 bool IsInversion(uint32_t andMask, uint32_t xorMask) {
     return (andMask & 0x00FFFFFF) == 0x00FFFFFF && (xorMask & 0x00FFFFFF) == 0x00FFFFFF;
 }
@@ -282,6 +371,20 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
         canvas.ops->copyRect(canvas, rect, from, source->sx, source->sy);
         EndWrite(target, rect);
         return;
+    }
+    if (canvas.ops == &kFormat32) {
+        if (usesSource && from.ops == &kFormat32 && from.bits != canvas.bits &&
+            (!usesPattern || brush.solid)) {
+            SourceRows32(canvas, rect, from, source->sx, source->sy,
+                         InSource(masks, usesPattern ? brush.word : 0));
+            EndWrite(target, rect);
+            return;
+        }
+        if (!usesSource && usesPattern && !brush.solid) {
+            PatternRows32(canvas, rect, brush, InPattern(masks));
+            EndWrite(target, rect);
+            return;
+        }
     }
     int width = rect.right - rect.left, rows = rect.bottom - rect.top;
     std::vector<uint32_t> dst(width), src(width, 0), pat(width, usesPattern ? brush.word : 0);
