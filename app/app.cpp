@@ -113,7 +113,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_PAINT:
         // No BeginPaint: the repaint validates last, absorbing its own hide and show.
-        RepaintAll(hwnd, CaptureWait(settings.wait));
+        RepaintAll(hwnd, settings.wait);
         return 0;
     case WM_ENDSESSION:
         if (wParam == TRUE) {
