@@ -187,9 +187,7 @@ void PickColor(HWND hwnd, INT which) {
     ChooseColorA(&choice);
     if (which == kRealColour) {
         settings.realColor = choice.rgbResult;
-        settings.realRed = INT(choice.rgbResult & 0xFF);
-        settings.realGreen = INT((choice.rgbResult >> 8) & 0xFF);
-        settings.realBlue = INT((choice.rgbResult >> 16) & 0xFF);
+        DeriveRealChannels(settings);
     } else {
         settings.textColor = choice.rgbResult;
     }
