@@ -1,4 +1,4 @@
-// test_util.h: comparisons shared by the clock's unit tests.
+// test_util.h: comparisons shared by the clock's unit and scenario tests.
 #pragma once
 
 #include <gtest/gtest.h>
