@@ -15,6 +15,10 @@ inline ::testing::AssertionResult RectIs(const RECT& actual, LONG left, LONG top
            << bottom << ")";
 }
 
+inline ::testing::AssertionResult RectIs(const RECT& actual, const RECT& expected) {
+    return RectIs(actual, expected.left, expected.top, expected.right, expected.bottom);
+}
+
 inline ::testing::AssertionResult PointsAre(const POINT* actual, const POINT* expected, int count) {
     bool same = true;
     for (int i = 0; i < count; ++i)
