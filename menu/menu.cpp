@@ -27,13 +27,11 @@ constexpr UINT kFastColourSubmenuPosition = 5;
 constexpr INT kRedrawWaitFactor = 5;
 constexpr INT kRealColour = 0;
 
-// Five times the wait, in 64 bits so a huge negative wait cannot overflow; a negative wait
-// counts as 0 and so does not block.
+// Five times the wait as the capture takes it (a negative one counts as 0), in 64 bits and
+// held to the largest INT so the largest loaded wait cannot overflow.
 INT RedrawWait(INT wait) {
-    const long long longer = (long long)wait * kRedrawWaitFactor;
-    if (longer > 0x7FFFFFFFll) return 0x7FFFFFFF;
-    if (longer < 0) return 0;
-    return (INT)longer;
+    const long long longer = (long long)CaptureWait(wait) * kRedrawWaitFactor;
+    return longer > 0x7FFFFFFFll ? 0x7FFFFFFF : (INT)longer;
 }
 
 void Toggle(DWORD bit) {
