@@ -28,7 +28,7 @@ constexpr INT kRedrawWaitFactor = 5;
 constexpr INT kRealColour = 0;
 
 // Five times the wait as the capture takes it (a negative one counts as 0), in 64 bits and
-// held to the largest INT so the largest loaded wait cannot overflow.
+// held to the largest INT so that no wait overflows.
 INT RedrawWait(INT wait) {
     const long long longer = (long long)CaptureWait(wait) * kRedrawWaitFactor;
     return longer > 0x7FFFFFFFll ? 0x7FFFFFFF : (INT)longer;
