@@ -25,7 +25,8 @@ const MenuCheck MENU_CHECK_TABLE[14] = {
 namespace {
 constexpr UINT kFastColourSubmenuPosition = 5;
 constexpr INT kRedrawWaitFactor = 5;
-constexpr INT kRealColour = 0;
+constexpr INT kRealColour = 0; // which colour PickColor edits
+constexpr INT kTextColour = 1;
 
 // Five times the wait as the capture takes it (a negative one counts as 0), in 64 bits and
 // held to the largest INT so that no wait overflows.
@@ -64,10 +65,10 @@ void DoCommand(HWND hwnd, HMENU menu, UINT id) {
         RepaintAll(hwnd, RedrawWait(settings.wait));
         break;
     case IDM_REAL_COLOR:
-        PickColor(hwnd, 0);
+        PickColor(hwnd, kRealColour);
         break;
     case IDM_TEXT_COLOR:
-        PickColor(hwnd, 1);
+        PickColor(hwnd, kTextColour);
         break;
     case IDM_MODE_FAST:
         Choose(0, ST_REAL_A | ST_REAL_B);
@@ -143,7 +144,7 @@ void UpdateMenuChecks(HMENU menu) {
                       : (state & ST_REAL_B) ? IDM_MODE_REAL_B
                                             : IDM_MODE_FAST;
     CheckMenuRadioItem(menu, IDM_MODE_FAST, IDM_MODE_REAL_B, mode, MF_BYCOMMAND);
-    // This decides the final marks of the three shades, whatever the table set on 13 and 14.
+    // This decides the final marks of the three shades, whatever the table set on Light and Dark.
     const UINT shade = (state & ST_FAST_LIGHT)  ? IDM_FAST_LIGHT
                        : (state & ST_FAST_DARK) ? IDM_FAST_DARK
                                                 : IDM_FAST_NORMAL;
