@@ -113,7 +113,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_PAINT:
         // No BeginPaint: the repaint validates last, absorbing its own hide and show.
-        RepaintAll(hwnd, CaptureWait(settings.wait));
+        RepaintAll(hwnd, settings.wait);
         return 0;
     case WM_ENDSESSION:
         if (wParam == TRUE) {
@@ -132,8 +132,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         PaintOuterEdge(hwnd);
         return 0;
     case WM_NCLBUTTONDOWN:
-        // Never the default handling: its own move and size loop would take the mouse.
-        if (!IsZoomed(hwnd)) OnNonClientLeftButtonDown(hwnd, wParam, lParam);
+        // Never the default handling: its own move and size loop would take the mouse. The
+        // handler ignores presses on a maximized window.
+        OnNonClientLeftButtonDown(hwnd, wParam, lParam);
         return 0;
     case WM_KEYUP:
         OnKeyUp(hwnd, wParam);
@@ -148,7 +149,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         OnMouseMove(hwnd, lParam);
         return 0;
     case WM_LBUTTONDOWN:
-        if (!IsZoomed(hwnd)) OnLeftButtonDown(hwnd, lParam);
+        OnLeftButtonDown(hwnd, lParam);
         return 0;
     case WM_LBUTTONUP:
         OnLeftButtonUp(hwnd, lParam);

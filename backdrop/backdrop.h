@@ -24,12 +24,8 @@ inline INT ShownExtent(LONG from, LONG to) {
     const long long extent = (long long)to - from;
     return extent < 1 ? 1 : extent > 0x7FFFFFFF ? 0x7FFFFFFF : INT(extent);
 }
-// The capture wait actually slept: a negative wait does not block, it counts as 0.
-inline INT NonNegativeWait(INT waitMs) {
-    return waitMs < 0 ? 0 : waitMs;
-}
 
-// Capture and full repaint.
+// Capture and full repaint. The wait passes through CaptureWait, so a negative one never blocks.
 void CaptureBackdrop(HWND hwnd, INT waitMs);
 void RepaintAll(HWND hwnd, INT waitMs);
 

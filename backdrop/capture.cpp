@@ -34,7 +34,7 @@ void CaptureBackdrop(HWND hwnd, INT waitMs) {
     ClientToScreen(hwnd, &origin);
 
     SetWindowPos(hwnd, NULL, 0, 0, 0, 0, kHideFlags);
-    Sleep((DWORD)NonNegativeWait(waitMs));
+    Sleep((DWORD)CaptureWait(waitMs));
 
     const bool realMode = IsRealMode(settings.state);
     DWORD operation = SRCCOPY;

@@ -1,12 +1,14 @@
 // tint_bitmap.cpp: tints a bitmap through one 24-bit DIB round trip, and lays the fast-mode
-// checkerboard into a memory bitmap. Uses GDI only.
+// checkerboard into a memory bitmap. Uses GDI only; the tinted width must be a multiple of 4.
 #include "backdrop/backdrop.h"
 #include "settings/settings.h"
 
 #include <new>
 
 void TintBitmap(HDC dc, HBITMAP bitmap, INT width, INT height, INT red, INT green, INT blue) {
-    if (width <= 0 || height <= 0) return;
+    // Rows of a width that is no multiple of 4 would be padded by the platform beyond the
+    // 3 × width bytes the buffer holds per row: such a bitmap is left alone.
+    if (width <= 0 || height <= 0 || width % 4 != 0) return;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -15,7 +17,6 @@ void TintBitmap(HDC dc, HBITMAP bitmap, INT width, INT height, INT red, INT gree
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
 
-    // The width is a multiple of 4 pixels, so rows of 3 × width bytes need no padding.
     const unsigned long long bytes = 3ull * (unsigned long long)width * (unsigned long long)height;
     if (bytes > 0xFFFFFFFFull) return;
     BYTE* buffer = new (std::nothrow) BYTE[(size_t)bytes];

@@ -25,15 +25,14 @@ const MenuCheck MENU_CHECK_TABLE[14] = {
 namespace {
 constexpr UINT kFastColourSubmenuPosition = 5;
 constexpr INT kRedrawWaitFactor = 5;
-constexpr INT kRealColour = 0;
+constexpr INT kRealColour = 0; // which colour PickColor edits
+constexpr INT kTextColour = 1;
 
-// Five times the wait, in 64 bits so a huge negative wait cannot overflow; a negative wait
-// counts as 0 and so does not block.
+// Five times the wait as the capture takes it (a negative one counts as 0), in 64 bits and
+// held to the largest INT so that no wait overflows.
 INT RedrawWait(INT wait) {
-    const long long longer = (long long)wait * kRedrawWaitFactor;
-    if (longer > 0x7FFFFFFFll) return 0x7FFFFFFF;
-    if (longer < 0) return 0;
-    return (INT)longer;
+    const long long longer = (long long)CaptureWait(wait) * kRedrawWaitFactor;
+    return longer > 0x7FFFFFFFll ? 0x7FFFFFFF : (INT)longer;
 }
 
 void Toggle(DWORD bit) {
@@ -66,10 +65,10 @@ void DoCommand(HWND hwnd, HMENU menu, UINT id) {
         RepaintAll(hwnd, RedrawWait(settings.wait));
         break;
     case IDM_REAL_COLOR:
-        PickColor(hwnd, 0);
+        PickColor(hwnd, kRealColour);
         break;
     case IDM_TEXT_COLOR:
-        PickColor(hwnd, 1);
+        PickColor(hwnd, kTextColour);
         break;
     case IDM_MODE_FAST:
         Choose(0, ST_REAL_A | ST_REAL_B);
@@ -145,7 +144,7 @@ void UpdateMenuChecks(HMENU menu) {
                       : (state & ST_REAL_B) ? IDM_MODE_REAL_B
                                             : IDM_MODE_FAST;
     CheckMenuRadioItem(menu, IDM_MODE_FAST, IDM_MODE_REAL_B, mode, MF_BYCOMMAND);
-    // This decides the final marks of the three shades, whatever the table set on 13 and 14.
+    // This decides the final marks of the three shades, whatever the table set on Light and Dark.
     const UINT shade = (state & ST_FAST_LIGHT)  ? IDM_FAST_LIGHT
                        : (state & ST_FAST_DARK) ? IDM_FAST_DARK
                                                 : IDM_FAST_NORMAL;
@@ -187,9 +186,7 @@ void PickColor(HWND hwnd, INT which) {
     ChooseColorA(&choice);
     if (which == kRealColour) {
         settings.realColor = choice.rgbResult;
-        settings.realRed = INT(choice.rgbResult & 0xFF);
-        settings.realGreen = INT((choice.rgbResult >> 8) & 0xFF);
-        settings.realBlue = INT((choice.rgbResult >> 16) & 0xFF);
+        DeriveRealChannels(settings);
     } else {
         settings.textColor = choice.rgbResult;
     }

@@ -111,7 +111,7 @@ void OnLeftButtonDown(HWND hwnd, LPARAM lParam) {
 }
 
 void OnNonClientLeftButtonDown(HWND hwnd, WPARAM hitCode, LPARAM lParam) {
-    if (IsZoomed(hwnd)) return;
+    if (IsZoomed(hwnd)) return; // nor is it sized
     EraseStrayFrame();
     trackState.hitCode = (INT)hitCode;
     trackState.trackMode = TRACK_SIZE;

@@ -27,31 +27,31 @@ bool StepTrackRect(INT trackMode, INT hitCode, INT dx, INT dy, const DragLimits&
     }
     const RECT remembered = trackRect;
     switch (hitCode) {
-    case 10:
-        trackRect.left += dx;
-        break; // HTLEFT
-    case 11:
-        trackRect.right += dx;
-        break; // HTRIGHT
-    case 12:
-        trackRect.top += dy;
-        break; // HTTOP
-    case 13:   // HTTOPLEFT
-        trackRect.top += dy;
+    case HTLEFT:
         trackRect.left += dx;
         break;
-    case 14: // HTTOPRIGHT
-        trackRect.top += dy;
+    case HTRIGHT:
         trackRect.right += dx;
         break;
-    case 15:
+    case HTTOP:
+        trackRect.top += dy;
+        break;
+    case HTTOPLEFT:
+        trackRect.top += dy;
+        trackRect.left += dx;
+        break;
+    case HTTOPRIGHT:
+        trackRect.top += dy;
+        trackRect.right += dx;
+        break;
+    case HTBOTTOM:
         trackRect.bottom += dy;
-        break; // HTBOTTOM
-    case 16:   // HTBOTTOMLEFT
+        break;
+    case HTBOTTOMLEFT:
         trackRect.left += dx;
         trackRect.bottom += dy;
         break;
-    case 17: // HTBOTTOMRIGHT
+    case HTBOTTOMRIGHT:
         trackRect.bottom += dy;
         trackRect.right += dx;
         break;

@@ -6,18 +6,9 @@
 
 #include "app/app.h"
 #include "settings/settings.h"
+#include "test_util.h"
 
 namespace {
-
-::testing::AssertionResult SameRect(const RECT& actual, const RECT& expected) {
-    if (actual.left == expected.left && actual.top == expected.top &&
-        actual.right == expected.right && actual.bottom == expected.bottom)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << actual.left << ", " << actual.top << ", " << actual.right << ", "
-           << actual.bottom << ") instead of (" << expected.left << ", " << expected.top << ", "
-           << expected.right << ", " << expected.bottom << ")";
-}
 
 const DWORD EDGES_AND_TITLE = ST_OUTER_EDGE | ST_INNER_EDGE | ST_TITLE_BAR;
 
@@ -66,7 +57,7 @@ const ClockRectCase CLOCK_RECT_CASES[] = {
 TEST(GetClockRect, WorkedExamples) {
     for (const ClockRectCase& c : CLOCK_RECT_CASES) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(SameRect(ClockRectFor(c.client, c.state, 19, c.zoomed), c.expected));
+        EXPECT_TRUE(RectIs(ClockRectFor(c.client, c.state, 19, c.zoomed), c.expected));
     }
 }
 

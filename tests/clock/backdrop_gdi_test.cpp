@@ -111,12 +111,13 @@ TEST(TintBitmap, RowsKeepTheirPlace) {
     for (int y = 0; y < 3; ++y) EXPECT_EQ(GetPixel(work.dc, 3, y), rows[y]) << "row " << y;
 }
 
-// Sizes with no pixels, or more bytes than one buffer can describe, leave the bitmap as it was.
+// Sizes with no pixels, more bytes than one buffer can describe, or rows the platform would
+// pad past the buffer (a width that is no multiple of 4) leave the bitmap as it was.
 TEST(TintBitmap, SizesWithoutABufferLeaveTheBitmapAlone) {
     settings.state = ST_REAL_A;
     const struct {
         INT width, height;
-    } kSizes[] = {{0, 2}, {4, 0}, {-4, 2}, {4, -1}, {0x40000000, 0x40000000}};
+    } kSizes[] = {{0, 2}, {4, 0}, {-4, 2}, {4, -1}, {2, 2}, {0x40000000, 0x40000000}};
     for (const auto& size : kSizes) {
         WorkBitmap work(4, 2);
         SetPixel(work.dc, 1, 1, RGB(255, 255, 255));

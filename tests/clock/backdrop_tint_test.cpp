@@ -176,11 +176,4 @@ TEST(PaddedWidth, MultipleOfFour) {
     }
 }
 
-TEST(CaptureWait, NegativeWaitDoesNotBlock) {
-    EXPECT_EQ(NonNegativeWait(60), 60);
-    EXPECT_EQ(NonNegativeWait(0), 0);
-    EXPECT_EQ(NonNegativeWait(-1), 0);
-    EXPECT_EQ(NonNegativeWait(-2147483647 - 1), 0);
-}
-
 } // namespace

@@ -1,4 +1,4 @@
-// test_util.h: comparisons shared by the clock's unit tests.
+// test_util.h: comparisons shared by the clock's unit and scenario tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,10 @@ inline ::testing::AssertionResult RectIs(const RECT& actual, LONG left, LONG top
            << "(" << actual.left << ", " << actual.top << ", " << actual.right << ", "
            << actual.bottom << ") instead of (" << left << ", " << top << ", " << right << ", "
            << bottom << ")";
+}
+
+inline ::testing::AssertionResult RectIs(const RECT& actual, const RECT& expected) {
+    return RectIs(actual, expected.left, expected.top, expected.right, expected.bottom);
 }
 
 inline ::testing::AssertionResult PointsAre(const POINT* actual, const POINT* expected, int count) {

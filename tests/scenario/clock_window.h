@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "clock/test_util.h"
 #include "settings/settings.h"
 
 class ClockWindowTest : public ::testing::Test {
@@ -71,15 +72,4 @@ inline std::string IniLines(std::initializer_list<const char*> lines, const char
     std::string text;
     for (const char* line : lines) text += std::string(line) + lineBreak;
     return text;
-}
-
-inline ::testing::AssertionResult RectIs(const RECT& actual, LONG left, LONG top, LONG right,
-                                         LONG bottom) {
-    if (actual.left == left && actual.top == top && actual.right == right &&
-        actual.bottom == bottom)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << actual.left << ", " << actual.top << ", " << actual.right << ", "
-           << actual.bottom << ") instead of (" << left << ", " << top << ", " << right << ", "
-           << bottom << ")";
 }

@@ -126,6 +126,15 @@ void CheckWallpaper(const std::string& text) {
     if (!IsReadableFile(text)) Refuse("cannot read the wallpaper \"" + text + "\"");
 }
 
+// Every option but --help takes a value.
+bool IsValueOption(const std::string& name) {
+    static const char* const kNames[] = {"--wallpaper", "--size",    "--time",  "--ticks",
+                                         "--ini",       "--seconds", "--output"};
+    for (const char* known : kNames)
+        if (name == known) return true;
+    return false;
+}
+
 Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -141,10 +150,9 @@ Options ParseOptions(int argc, char** argv) {
         if (equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
-        } else {
-            if (name != "--wallpaper" && name != "--size" && name != "--time" &&
-                name != "--ticks" && name != "--ini" && name != "--seconds" && name != "--output")
-                Refuse("unknown option \"" + argument + "\"");
+        }
+        if (!IsValueOption(name)) Refuse("unknown option \"" + name + "\"");
+        if (equals == std::string::npos) {
             if (i + 1 >= argc) Refuse("option " + name + " needs a value");
             value = argv[++i];
         }
@@ -170,8 +178,6 @@ Options ParseOptions(int argc, char** argv) {
             options.seconds = unsigned(number);
         } else if (name == "--output") {
             options.output = value;
-        } else {
-            Refuse("unknown option \"" + name + "\"");
         }
     }
     return options;
