@@ -667,5 +667,7 @@ int CachedFaceCount() {
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few hundred bytes while it parses its configuration files, once per
 // process; that is the library's own leak, not one of this layer's, so LeakSanitizer is told.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
