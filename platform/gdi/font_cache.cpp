@@ -138,26 +138,7 @@ const FaceAlias* FindAlias(const std::string& name) {
 
 // The face name of a LOGFONTA, CP932 bytes, as UTF-8 (what fontconfig speaks).
 std::string FaceNameToUtf8(const char* name, size_t maxBytes) {
-    size_t length = strnlen(name, maxBytes);
-    std::string utf8;
-    for (char32_t c : DecodeCp932(name, length)) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return utf8;
+    return Cp932ToUtf8(name, strnlen(name, maxBytes));
 }
 
 std::string PatternString(FcPattern* pattern, const char* object) {

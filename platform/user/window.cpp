@@ -31,28 +31,9 @@ WindowClass* FindClass(const char* name) {
     return nullptr;
 }
 
-// Titles are code page 932 bytes; the desktop is told them in UTF-8 (FIXME: the encoder is a
-// near-copy of the font lookup's; one shared helper when gdi/ offers it).
+// Titles are code page 932 bytes; the desktop is told them in UTF-8.
 std::string TitleForDesktop(const std::string& cp932) {
-    std::string utf8;
-    for (char32_t c : plat::gdi::text::DecodeCp932(cp932.data(), cp932.size())) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return utf8;
+    return plat::gdi::text::Cp932ToUtf8(cp932.data(), cp932.size());
 }
 
 void FreeIfUnpinned(Window* window) {
