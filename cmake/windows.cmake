@@ -23,7 +23,7 @@ target_compile_options(vitrane2 PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-UUNICODE -U_U
 # One file to copy: no libstdc++, libgcc or winpthread DLL beside it.
 target_link_options(vitrane2 PRIVATE -static -static-libgcc -static-libstdc++ -mwindows)
 target_link_libraries(vitrane2 PRIVATE comdlg32 gdi32 user32 kernel32)
-set_target_properties(vitrane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+set_target_properties(vitrane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VITRANE2_BINARY_DIR})
 
 # Small Win32 console programs the Wine tests run: the helper that acts on the clock's window
 # and the drawing script of the GDI agreement test.
@@ -32,7 +32,7 @@ foreach(helper tests/wine/clock_ctl.cpp tests/agreement/gdi_script.cpp)
   add_executable(${helper_name} ${VITRANE2_ROOT}/${helper})
   target_link_options(${helper_name} PRIVATE -static -static-libgcc -static-libstdc++)
   target_link_libraries(${helper_name} PRIVATE gdi32 user32 kernel32)
-  set_target_properties(${helper_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_target_properties(${helper_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VITRANE2_BINARY_DIR})
 endforeach()
 # The script draws the hands and dial marks with the clock's own code.
 target_sources(gdi_script PRIVATE ${VITRANE2_ROOT}/clock/dial.cpp ${VITRANE2_ROOT}/backdrop/tint.cpp)
