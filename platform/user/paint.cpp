@@ -52,6 +52,9 @@ struct WindowPlace {
 };
 constexpr uint32_t kShadowReadLifeMs = 25;
 constexpr size_t kMaxShadowReads = 8;
+// Each further read of the rest costs a round trip to the display: below this many reused
+// pixels one read of the whole window is quicker.
+constexpr long long kMinReusedPixels = 256 * 256;
 std::vector<ShadowRead> shadowReads;
 std::vector<WindowPlace> placesAtShadowReads;
 
@@ -81,6 +84,10 @@ void RememberShadowRead(const RECT& rect) {
     if (shadowReads.empty()) placesAtShadowReads = WindowPlaces();
     if (shadowReads.size() == kMaxShadowReads) shadowReads.erase(shadowReads.begin());
     shadowReads.push_back({read, ActiveDriver().tickCount()});
+}
+
+long long Area(const RECT& rect) {
+    return static_cast<long long>(rect.right - rect.left) * (rect.bottom - rect.top);
 }
 
 // Appends the parts of `piece` outside `cut`: at most four rectangles.
@@ -283,28 +290,38 @@ void FillFromScreen(Window* window) {
     RECT wanted{place.left, place.top, place.left + window->surface.width,
                 place.top + window->surface.height};
     RECT screen{0, 0, screenShadow.width, screenShadow.height};
-    std::vector<RECT> unread;
+    std::vector<RECT> unread{place};
+    std::vector<const ShadowRead*> used;
     if (!shadowReads.empty() && IntersectRect(&wanted, &wanted, &screen)) {
-        unread.push_back(wanted);
+        std::vector<RECT> pieces{wanted}, rest;
         for (const ShadowRead& read : shadowReads) {
             RECT overlap;
             if (!IntersectRect(&overlap, &wanted, &read.rect)) continue;
-            const size_t rowBytes = static_cast<size_t>(overlap.right - overlap.left) * 4;
-            for (LONG y = overlap.top; y < overlap.bottom; ++y) {
-                std::memcpy(window->surface.bits +
-                                static_cast<size_t>(y - place.top) * window->surface.stride +
-                                (overlap.left - place.left),
-                            screenShadow.bits + static_cast<size_t>(y) * screenShadow.stride +
-                                overlap.left,
-                            rowBytes);
-            }
-            std::vector<RECT> rest;
-            for (const RECT& piece : unread) AppendOutside(piece, read.rect, rest);
-            unread.swap(rest);
+            used.push_back(&read);
+            rest.clear();
+            for (const RECT& piece : pieces) AppendOutside(piece, read.rect, rest);
+            pieces.swap(rest);
         }
-        MergeAdjacent(unread);
-    } else {
-        unread.push_back(place);
+        long long reused = Area(wanted);
+        for (const RECT& piece : pieces) reused -= Area(piece);
+        if (reused >= kMinReusedPixels) {
+            MergeAdjacent(pieces);
+            unread.swap(pieces);
+        } else {
+            used.clear();
+        }
+    }
+    for (const ShadowRead* read : used) {
+        RECT overlap;
+        IntersectRect(&overlap, &wanted, &read->rect);
+        const size_t rowBytes = static_cast<size_t>(overlap.right - overlap.left) * 4;
+        for (LONG y = overlap.top; y < overlap.bottom; ++y) {
+            std::memcpy(
+                window->surface.bits + static_cast<size_t>(y - place.top) * window->surface.stride +
+                    (overlap.left - place.left),
+                screenShadow.bits + static_cast<size_t>(y) * screenShadow.stride + overlap.left,
+                rowBytes);
+        }
     }
     for (const RECT& piece : unread) {
         ActiveDriver().readScreen(piece, &window->surface, piece.left - place.left,

@@ -10,7 +10,7 @@ namespace {
 
 using plat::headless::ScreenPixel;
 
-constexpr RECT kShown{100, 100, 300, 300}; // the window that is shown, frame included
+constexpr RECT kShown{100, 100, 500, 500}; // the window that is shown, frame included
 constexpr UINT kHide = 0x197, kShow = 0x157;
 
 // Reads `rect` of the screen through the screen DC, as a capture does.
@@ -54,7 +54,7 @@ TEST_P(ShowFill, ShownWindowStartsWithWhatTheScreenHoldsBeneathItNow) {
     const int width = place.right - place.left, height = place.bottom - place.top;
     scene.shown = MakeShownWindow(place.left, place.top, width, height);
     PaintClient(scene.shown, RGB(255, 255, 0));
-    scene.other = MakeShownWindow(250, 250, 120, 120);
+    scene.other = MakeShownWindow(450, 450, 120, 120);
     PaintClient(scene.other, RGB(255, 0, 0));
     SetWindowPos(scene.shown, nullptr, 0, 0, 0, 0, kHide);
     ReadThroughScreenDC(c.read);
@@ -87,15 +87,16 @@ void MoveOtherAway(Scene& scene) {
 
 const Case kCases[] = {
     {"NothingChanged", kShown, kShown, nullptr},
-    {"ReadCoversPartOfTheWindow", kShown, {150, 120, 260, 200}, nullptr},
+    {"ReadCoversPartOfTheWindow", kShown, {150, 120, 460, 400}, nullptr},
+    {"SmallWindow", {100, 100, 300, 300}, {100, 100, 300, 300}, nullptr},
     {"TwoReadsLeaveAFrameUnread",
      kShown,
-     {104, 117, 296, 296},
+     {104, 117, 496, 496},
      [](Scene&) {
-         ReadThroughScreenDC(RECT{104, 104, 296, 118});
+         ReadThroughScreenDC(RECT{104, 104, 496, 118});
      }},
     {"ReadLargerThanTheWindow", kShown, {0, 0, 1024, 768}, nullptr},
-    {"WindowPartlyOffTheScreen", {-60, 700, 140, 900}, {0, 600, 300, 768}, nullptr},
+    {"WindowPartlyOffTheScreen", {-100, 500, 300, 900}, {0, 400, 400, 768}, nullptr},
     {"OtherWindowPresented", kShown, kShown,
      [](Scene& scene) { PaintClient(scene.other, RGB(0, 255, 0)); }},
     {"OtherWindowMovedAway", kShown, kShown, MoveOtherAway},
@@ -117,7 +118,7 @@ const Case kCases[] = {
     {"ReadAgainAfterAChange", kShown, kShown,
      [](Scene& scene) {
          MoveOtherAway(scene);
-         ReadThroughScreenDC(RECT{120, 120, 200, 200});
+         ReadThroughScreenDC(RECT{120, 120, 420, 420});
      }},
 };
 
