@@ -2,9 +2,12 @@
 // presentation of what was drawn. The update region is kept as a bounding rectangle.
 // Writes on a window DC are recorded as a dirty rectangle and presented at ReleaseDC, before
 // the loop waits and before the screen is read; the screen DC reads and writes the desktop.
+// A window shown without its old pixels is filled from the screen DC's recent reads where they
+// cover it: other programs' drawing in the few milliseconds since such a read is not seen.
 #include "user/user_private.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -28,6 +31,80 @@ std::unordered_map<HDC, OpenDC> openDCs;
 
 Surface screenShadow;
 std::vector<uint32_t> screenPixels;
+
+// The parts of screenShadow read from the screen that still show what the screen holds, as
+// far as the layer can tell: none of its windows has been presented, moved, re-stacked, shown
+// or hidden since, and the read is recent.
+struct ShadowRead {
+    RECT rect;
+    uint32_t tick;
+};
+struct WindowPlace {
+    const Window* window;
+    HWND handle;
+    RECT rect;
+    bool visible;
+    bool minimized;
+    bool operator==(const WindowPlace& other) const {
+        return window == other.window && handle == other.handle && EqualRect(&rect, &other.rect) &&
+               visible == other.visible && minimized == other.minimized;
+    }
+};
+constexpr uint32_t kShadowReadLifeMs = 25;
+constexpr size_t kMaxShadowReads = 8;
+// Each further read of the rest costs a round trip to the display: below this many reused
+// pixels one read of the whole window is quicker.
+constexpr long long kMinReusedPixels = 256 * 256;
+std::vector<ShadowRead> shadowReads;
+std::vector<WindowPlace> placesAtShadowReads;
+
+std::vector<WindowPlace> WindowPlaces() {
+    std::vector<WindowPlace> places;
+    for (const Window* w : StackingOrder())
+        places.push_back({w, w->handle, w->rect, w->visible, w->minimized});
+    return places;
+}
+
+// Drops the reads that may no longer match the screen.
+void ForgetStaleShadowReads() {
+    if (shadowReads.empty()) return;
+    if (WindowPlaces() != placesAtShadowReads) {
+        shadowReads.clear();
+        return;
+    }
+    const uint32_t now = ActiveDriver().tickCount();
+    std::erase_if(shadowReads,
+                  [now](const ShadowRead& read) { return now - read.tick > kShadowReadLifeMs; });
+}
+
+void RememberShadowRead(const RECT& rect) {
+    RECT screen{0, 0, screenShadow.width, screenShadow.height}, read;
+    if (!IntersectRect(&read, &rect, &screen)) return;
+    ForgetStaleShadowReads();
+    if (shadowReads.empty()) placesAtShadowReads = WindowPlaces();
+    if (shadowReads.size() == kMaxShadowReads) shadowReads.erase(shadowReads.begin());
+    shadowReads.push_back({read, ActiveDriver().tickCount()});
+}
+
+long long Area(const RECT& rect) {
+    return static_cast<long long>(rect.right - rect.left) * (rect.bottom - rect.top);
+}
+
+// Appends the parts of `piece` outside `cut`: at most four rectangles.
+void AppendOutside(const RECT& piece, const RECT& cut, std::vector<RECT>& out) {
+    RECT overlap;
+    if (!IntersectRect(&overlap, &piece, &cut)) {
+        out.push_back(piece);
+        return;
+    }
+    if (piece.top < overlap.top) out.push_back({piece.left, piece.top, piece.right, overlap.top});
+    if (overlap.bottom < piece.bottom)
+        out.push_back({piece.left, overlap.bottom, piece.right, piece.bottom});
+    if (piece.left < overlap.left)
+        out.push_back({piece.left, overlap.top, overlap.left, overlap.bottom});
+    if (overlap.right < piece.right)
+        out.push_back({overlap.right, overlap.top, piece.right, overlap.bottom});
+}
 Surface detachedSurface; // what the DCs of destroyed windows draw on: nothing
 uint32_t detachedPixel = 0;
 
@@ -49,12 +126,14 @@ const TargetHooks kWindowHooks = {nullptr, WindowAfterWrite, nullptr};
 void ScreenBeforeRead(void*, const RECT& rect) {
     FlushPresents();
     ActiveDriver().readScreen(rect, &screenShadow, rect.left, rect.top);
+    RememberShadowRead(rect);
 }
 void ScreenAfterWrite(void*, const RECT& rect) {
     ActiveDriver().writeScreen(rect, &screenShadow, rect.left, rect.top);
 }
 bool ScreenInvert(void*, const RECT& rect) {
     FlushPresents();
+    shadowReads.clear();
     ActiveDriver().invertScreen(rect);
     return true;
 }
@@ -67,6 +146,7 @@ Surface* ScreenSurface() {
     if (width != screenShadow.width || height != screenShadow.height) {
         screenPixels.assign(static_cast<size_t>(width) * height, 0);
         screenShadow = Surface{width, height, width, screenPixels.data()};
+        shadowReads.clear();
     }
     return &screenShadow;
 }
@@ -143,6 +223,24 @@ void Subtract(RECT& rect, const RECT& cut) {
         rect.right = overlap.left;
 }
 
+// Joins pieces that share a side edge to edge, so that fewer reads cover them.
+void MergeAdjacent(std::vector<RECT>& pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            RECT& a = pieces[i];
+            const RECT& b = pieces[j];
+            bool sameColumns = a.left == b.left && a.right == b.right;
+            bool sameRows = a.top == b.top && a.bottom == b.bottom;
+            if ((sameColumns && (a.bottom == b.top || b.bottom == a.top)) ||
+                (sameRows && (a.right == b.left || b.right == a.left))) {
+                UnionRect(&a, &a, &b);
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(j));
+                j = i; // the grown piece may now meet one already passed
+            }
+        }
+    }
+}
+
 } // namespace
 
 void InvalidateClient(Window* window, const RECT* clientRect, bool erase) {
@@ -176,15 +274,59 @@ void FlushPresents() {
         if (IsRectEmpty(&w->dirty)) continue;
         RECT dirty = w->dirty;
         w->dirty = RECT{0, 0, 0, 0};
-        if (w->visible && !w->minimized && w->native && w->surface.bits)
+        if (w->visible && !w->minimized && w->native && w->surface.bits) {
             driver.present(w->native, w->surface, dirty);
+            shadowReads.clear();
+        }
     }
 }
 
 void FillFromScreen(Window* window) {
     if (!window->surface.bits) return;
     FlushPresents();
-    ActiveDriver().readScreen(window->rect, &window->surface, 0, 0);
+    ForgetStaleShadowReads();
+    const RECT& place = window->rect;
+    // Parts off the screen or beyond the surface are left as they are, as readScreen does.
+    RECT wanted{place.left, place.top, place.left + window->surface.width,
+                place.top + window->surface.height};
+    RECT screen{0, 0, screenShadow.width, screenShadow.height};
+    std::vector<RECT> unread{place};
+    std::vector<const ShadowRead*> used;
+    if (!shadowReads.empty() && IntersectRect(&wanted, &wanted, &screen)) {
+        std::vector<RECT> pieces{wanted}, rest;
+        for (const ShadowRead& read : shadowReads) {
+            RECT overlap;
+            if (!IntersectRect(&overlap, &wanted, &read.rect)) continue;
+            used.push_back(&read);
+            rest.clear();
+            for (const RECT& piece : pieces) AppendOutside(piece, read.rect, rest);
+            pieces.swap(rest);
+        }
+        long long reused = Area(wanted);
+        for (const RECT& piece : pieces) reused -= Area(piece);
+        if (reused >= kMinReusedPixels) {
+            MergeAdjacent(pieces);
+            unread.swap(pieces);
+        } else {
+            used.clear();
+        }
+    }
+    for (const ShadowRead* read : used) {
+        RECT overlap;
+        IntersectRect(&overlap, &wanted, &read->rect);
+        const size_t rowBytes = static_cast<size_t>(overlap.right - overlap.left) * 4;
+        for (LONG y = overlap.top; y < overlap.bottom; ++y) {
+            std::memcpy(
+                window->surface.bits + static_cast<size_t>(y - place.top) * window->surface.stride +
+                    (overlap.left - place.left),
+                screenShadow.bits + static_cast<size_t>(y) * screenShadow.stride + overlap.left,
+                rowBytes);
+        }
+    }
+    for (const RECT& piece : unread) {
+        ActiveDriver().readScreen(piece, &window->surface, piece.left - place.left,
+                                  piece.top - place.top);
+    }
     window->dirty = RECT{0, 0, 0, 0};
 }
 

@@ -84,6 +84,21 @@ XImage* SharedScreenImage(int width, int height) {
                            static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
+// Copies a row of the server's 32-bit pixels without the byte above blue, green and red, which
+// is whatever the server left there. Four pixels a step: the screen reads of a full repaint
+// run while the window is off the screen.
+void CopyRowWithoutTopByte(const uint32_t* in, uint32_t* out, int count) {
+    using Lanes = uint32_t __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        Lanes lanes;
+        std::memcpy(&lanes, in + x, sizeof lanes);
+        lanes &= 0x00FFFFFF;
+        std::memcpy(out + x, &lanes, sizeof lanes);
+    }
+    for (; x < count; ++x) out[x] = in[x] & 0x00FFFFFF;
+}
+
 void ReleaseHeader(XImage* header) {
     header->data = nullptr; // the pixels belong to the shared segment
     XDestroyImage(header);
@@ -116,14 +131,12 @@ void CopyToImage(XImage* image, int ix, int iy, const uint32_t* src, int srcStri
 void CopyFromImage(const XImage* image, int ix, int iy, uint32_t* dst, int dstStride, int w,
                    int h) {
     if (IsDirectFormat(image)) {
-        // The byte above blue, green and red is whatever the server left there.
         for (int y = 0; y < h; ++y) {
             const auto* row =
                 reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(iy + y) *
                                                                     image->bytes_per_line) +
                 ix;
-            uint32_t* out = dst + static_cast<size_t>(y) * dstStride;
-            for (int x = 0; x < w; ++x) out[x] = row[x] & 0x00FFFFFF;
+            CopyRowWithoutTopByte(row, dst + static_cast<size_t>(y) * dstStride, w);
         }
         return;
     }

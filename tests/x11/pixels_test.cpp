@@ -31,6 +31,9 @@ TEST_P(ScreenPixels, ReadScreenCopiesWhatIsVisibleAndLeavesOffScreenPartsAlone) 
         {"over the bottom-right corner", {1000, 740, 1064, 804}},
         {"entirely off the screen", {1100, 800, 1164, 864}},
         {"the whole screen", {0, 0, 1024, 768}},
+        {"a width that is not a multiple of four", {101, 50, 162, 53}},
+        {"narrower than four pixels", {7, 9, 10, 40}},
+        {"an odd width over the right edge", {1019, 3, 1030, 9}},
     };
     const uint32_t untouched = 0x00ABCDEF;
     for (const Case& c : cases) {
