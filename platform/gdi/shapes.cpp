@@ -138,6 +138,21 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
     }
 }
 
+// Narrows a device rectangle by an optional further clip in logical coordinates; false when
+// nothing is left.
+bool ClipToExtra(const DrawTarget& target, const RECT* extraClip, RECT* area) {
+    if (!extraClip) return true;
+    RECT extra;
+    if (!ClipToDevice(target, extraClip->left, extraClip->top, extraClip->right, extraClip->bottom,
+                      &extra))
+        return false;
+    area->left = std::max(area->left, extra.left);
+    area->top = std::max(area->top, extra.top);
+    area->right = std::min(area->right, extra.right);
+    area->bottom = std::min(area->bottom, extra.bottom);
+    return area->left < area->right && area->top < area->bottom;
+}
+
 } // namespace
 
 void PaintMask(DC* dc, int x, int y, int width, int height, const uint8_t* mask, int maskStride,
@@ -149,17 +164,7 @@ void PaintMask(DC* dc, int x, int y, int width, int height, const uint8_t* mask,
     if (!canvas.ops || !ClipToDevice(target, x, y, static_cast<long long>(x) + width,
                                      static_cast<long long>(y) + height, &area))
         return;
-    if (extraClip) {
-        RECT extra;
-        if (!ClipToDevice(target, extraClip->left, extraClip->top, extraClip->right,
-                          extraClip->bottom, &extra))
-            return;
-        area.left = std::max(area.left, extra.left);
-        area.top = std::max(area.top, extra.top);
-        area.right = std::min(area.right, extra.right);
-        area.bottom = std::min(area.bottom, extra.bottom);
-        if (area.left >= area.right || area.top >= area.bottom) return;
-    }
+    if (!ClipToExtra(target, extraClip, &area)) return;
     uint32_t word = canvas.ops->fromColor(color & 0x00FFFFFF);
     long long maskLeft = static_cast<long long>(x) + target.origin.x;
     long long maskTop = static_cast<long long>(y) + target.origin.y;
@@ -184,17 +189,7 @@ void FillSolid(DC* dc, const RECT& logical, COLORREF color, const RECT* extraCli
     RECT area;
     if (!ClipToDevice(target, logical.left, logical.top, logical.right, logical.bottom, &area))
         return;
-    if (extraClip) {
-        RECT extra;
-        if (!ClipToDevice(target, extraClip->left, extraClip->top, extraClip->right,
-                          extraClip->bottom, &extra))
-            return;
-        area.left = std::max(area.left, extra.left);
-        area.top = std::max(area.top, extra.top);
-        area.right = std::min(area.right, extra.right);
-        area.bottom = std::min(area.bottom, extra.bottom);
-        if (area.left >= area.right || area.top >= area.bottom) return;
-    }
+    if (!ClipToExtra(target, extraClip, &area)) return;
     Canvas canvas = CanvasOf(target);
     if (!canvas.ops) return;
     SolidMix(target, area, canvas.ops->fromColor(color & 0x00FFFFFF), R2_COPYPEN);
