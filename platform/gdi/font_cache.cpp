@@ -413,7 +413,9 @@ class FontCache {
         } else {
             tm.tmAveCharWidth = std::max(1, face.pixelsPerEm / 2);
         }
-        tm.tmMaxCharWidth = hhea ? RoundToInt(hhea->advance_Width_Max * scale) : face.pixelsPerEm;
+        // Windows reports the width of the font's bounding box, wider than any advance.
+        tm.tmMaxCharWidth = face.ft ? RoundToInt((face.ft->bbox.xMax - face.ft->bbox.xMin) * scale)
+                                    : face.pixelsPerEm;
         if (key.syntheticBold) {
             tm.tmAveCharWidth += 1;
             tm.tmMaxCharWidth += 1;
@@ -667,5 +669,7 @@ int CachedFaceCount() {
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few hundred bytes while it parses its configuration files, once per
 // process; that is the library's own leak, not one of this layer's, so LeakSanitizer is told.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
