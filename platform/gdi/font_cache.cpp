@@ -394,7 +394,9 @@ class FontCache {
         } else {
             tm.tmAveCharWidth = std::max(1, face.pixelsPerEm / 2);
         }
-        tm.tmMaxCharWidth = hhea ? RoundToInt(hhea->advance_Width_Max * scale) : face.pixelsPerEm;
+        // Windows reports the width of the font's bounding box, wider than any advance.
+        tm.tmMaxCharWidth = face.ft ? RoundToInt((face.ft->bbox.xMax - face.ft->bbox.xMin) * scale)
+                                    : face.pixelsPerEm;
         if (key.syntheticBold) {
             tm.tmAveCharWidth += 1;
             tm.tmMaxCharWidth += 1;

@@ -131,11 +131,13 @@ std::vector<Line> SplitLines(const std::vector<char32_t>& chars, bool singleLine
         while (i < chars.size() && !(IsLineBreak(chars[i]) && !singleLine)) {
             char32_t c = chars[i++];
             if (prefixes && c == '&') {
-                if (i >= chars.size() || (IsLineBreak(chars[i]) && !singleLine)) break;
-                c = chars[i++];
-                line.chars.push_back(c);
-                line.prefixed.push_back(c != '&'); // "&&" shows one ampersand, no underline
-                continue;
+                if (i < chars.size() && !(IsLineBreak(chars[i]) && !singleLine)) {
+                    c = chars[i++];
+                    line.chars.push_back(c);
+                    line.prefixed.push_back(c != '&'); // "&&" shows one ampersand, no underline
+                    continue;
+                }
+                // A final '&' prefixes nothing and is shown as it stands.
             }
             line.chars.push_back(c);
             line.prefixed.push_back(0);
@@ -265,8 +267,8 @@ BOOL WINAPI GetTextExtentPoint32A(HDC handle, LPCSTR text, int count, LPSIZE siz
 
 int WINAPI DrawTextA(HDC handle, LPCSTR text, int count, LPRECT rect, UINT format) {
     DC* dc = LookupDC(handle);
-    if (!dc || !rect) return 0;
-    if (count < 0) count = text ? static_cast<int>(strnlen(text, kMaxTextLength + 1)) : 0;
+    if (!dc || !rect || !text) return 0;
+    if (count < 0) count = static_cast<int>(strnlen(text, kMaxTextLength + 1));
     if (!AcceptText(text, count)) return 0;
 
     text::SizedFace* face = text::FaceOfDC(dc);
@@ -288,11 +290,12 @@ int WINAPI DrawTextA(HDC handle, LPCSTR text, int count, LPRECT rect, UINT forma
         line.width = PenPositions(face, line.chars, tabWidth).back();
         widest = std::max(widest, line.width);
     }
-    int textHeight = static_cast<int>(lines.size()) * lineHeight;
+    // An empty text still measures one line high (the rectangle stays empty), as on Windows.
+    int textHeight = static_cast<int>(std::max<size_t>(lines.size(), 1)) * lineHeight;
 
     if (format & DT_CALCRECT) {
         rect->right = Clamped(int64_t{rect->left} + widest);
-        rect->bottom = Clamped(int64_t{rect->top} + textHeight);
+        rect->bottom = Clamped(int64_t{rect->top} + (lines.empty() ? 0 : textHeight));
         return textHeight;
     }
 

@@ -50,7 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"a\n\nb", 0, {"a", "", "b"}},
         MeasureCase{"&Redraw", 0, {"Redraw"}},            // the prefix takes no room
         MeasureCase{"&Redraw", DT_NOPREFIX, {"&Redraw"}}, // unless prefixes are off
-        MeasureCase{"", 0, {}}));
+        MeasureCase{"a\rb", 0, {"a", "b"}}));
+
+TEST(DrawText, EmptyTextMeasuresOneLineAndLeavesTheRectangleEmpty) {
+    Canvas canvas(100, 50);
+    SelectedFont font(canvas.dc, -11, kTimes);
+    int lineHeight = MetricsOf(canvas.dc).tmHeight;
+    RECT rect{10, 20, 90, 40};
+    EXPECT_EQ(DrawTextA(canvas.dc, "", -1, &rect, DT_CALCRECT | DT_CENTER), lineHeight);
+    EXPECT_EQ(rect.right, 10);
+    EXPECT_EQ(rect.bottom, 20);
+    rect = RECT{10, 20, 90, 40};
+    EXPECT_EQ(DrawTextA(canvas.dc, "", 0, &rect, 0), lineHeight);
+    EXPECT_TRUE(canvas.Untouched());
+}
 
 TEST(DrawText, SingleLineDoesNotBreakAtLineFeeds) {
     Canvas canvas(300, 50);
@@ -265,7 +278,7 @@ TEST(Prefix, DoubleAmpersandShowsOneAndNoPrefixShowsThemAll) {
     } cases[] = {
         {"Save && Quit", 0, "Save & Quit"},
         {"R&&D", DT_HIDEPREFIX, "R&D"},
-        {"Red&", 0, "Red"}, // a final '&' prefixes nothing
+        {"Red&", 0, "Red&"}, // a final '&' prefixes nothing and is shown
         {"&Red", DT_NOPREFIX, "&Red"},
     };
     for (const Case& c : cases) {
