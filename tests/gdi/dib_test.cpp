@@ -4,25 +4,12 @@
 
 #include <cstring>
 
-namespace {
-BITMAPINFO Header(int width, int height, int bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(bits);
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-} // namespace
-
 TEST(DIBits, TwentyFourBitRowsAreBottomUpAndPaddedToFourBytes) {
     Canvas32 canvas(3, 2);
     SetPixel(canvas.dc, 0, 0, RGB(0x11, 0x12, 0x13)); // top left
     SetPixel(canvas.dc, 2, 1, RGB(0x21, 0x22, 0x23)); // bottom right
     HBITMAP bitmap = canvas.bitmap;
-    BITMAPINFO info = Header(3, 2, 24);
+    BITMAPINFO info = DibHeader(3, 2, 24);
     std::vector<uint8_t> bits(2 * 12 + 4, 0xEE); // 9 bytes a row padded to 12, plus a guard
     EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, bits.data(), &info, DIB_RGB_COLORS), 2);
     // Row 0 of the buffer is the bottom row: blue, green, red.
@@ -50,7 +37,7 @@ TEST(DIBits, LayoutsAgreeOnEveryPixel) {
         Canvas32 canvas(5, 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x) SetPixel(canvas.dc, x, y, RGB(x * 40, y * 70, 9));
-        BITMAPINFO info = Header(5, c.height, c.bits);
+        BITMAPINFO info = DibHeader(5, c.height, c.bits);
         size_t row = (5 * c.bits / 8 + 3) / 4 * 4;
         std::vector<uint8_t> bits(row * 3);
         ASSERT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 3, bits.data(), &info, DIB_RGB_COLORS), 3);
@@ -74,7 +61,7 @@ TEST(DIBits, MonochromeBitmapsReadAsBlackAndWhite) {
     static const uint8_t pattern[] = {0x80, 0x00}; // 2 × 1: white, black
     HBITMAP mono = CreateBitmap(2, 1, 1, 1, pattern);
     HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info = Header(2, 1, 24);
+    BITMAPINFO info = DibHeader(2, 1, 24);
     uint8_t bits[8] = {};
     EXPECT_EQ(GetDIBits(dc, mono, 0, 1, bits, &info, DIB_RGB_COLORS), 1);
     EXPECT_EQ(bits[0], 0xFF);
@@ -91,13 +78,13 @@ TEST(DIBits, BadDescriptionsFail) {
         BITMAPINFO info;
         UINT start, lines;
     } cases[] = {
-        {"8 bits a pixel", Header(4, 4, 8), 0, 4},
-        {"zero width", Header(0, 4, 24), 0, 4},
-        {"negative width", Header(-4, 4, 24), 0, 4},
-        {"zero height", Header(4, 0, 24), 0, 4},
-        {"huge width", Header(1 << 30, 1, 24), 0, 1},
-        {"most negative height", Header(4, INT32_MIN, 24), 0, 1},
-        {"start past the end", Header(4, 4, 24), 4, 1},
+        {"8 bits a pixel", DibHeader(4, 4, 8), 0, 4},
+        {"zero width", DibHeader(0, 4, 24), 0, 4},
+        {"negative width", DibHeader(-4, 4, 24), 0, 4},
+        {"zero height", DibHeader(4, 0, 24), 0, 4},
+        {"huge width", DibHeader(1 << 30, 1, 24), 0, 1},
+        {"most negative height", DibHeader(4, INT32_MIN, 24), 0, 1},
+        {"start past the end", DibHeader(4, 4, 24), 4, 1},
     };
     for (auto& c : cases) {
         EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, c.start, c.lines, bits.data(), &c.info,
@@ -109,11 +96,11 @@ TEST(DIBits, BadDescriptionsFail) {
                   0)
             << c.what;
     }
-    BITMAPINFO compressed = Header(4, 4, 24);
+    BITMAPINFO compressed = DibHeader(4, 4, 24);
     compressed.bmiHeader.biCompression = 1;
     EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 4, bits.data(), &compressed, DIB_RGB_COLORS),
               0);
     // More lines than the DIB has: only the real ones are copied.
-    BITMAPINFO info = Header(4, 2, 24);
+    BITMAPINFO info = DibHeader(4, 2, 24);
     EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 100, bits.data(), &info, DIB_RGB_COLORS), 2);
 }

@@ -51,6 +51,18 @@ struct Canvas32 {
 };
 
 // Joins picture rows given one per string, for readable expected pictures.
+// The header of a device-independent bitmap: width × height (negative: top-down), bits a pixel.
+inline BITMAPINFO DibHeader(int width, int height, int bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bits);
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 inline std::string Rows(std::initializer_list<const char*> rows) {
     std::string out;
     for (const char* row : rows) {

@@ -172,17 +172,6 @@ TEST(RowPaths, WholeRowCopiesWithinOneBitmapKeepEveryRow) {
 
 namespace {
 
-BITMAPINFO DibHeader(int width, int height, int bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(bits);
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 struct DibCase {
     int bitmapWidth, dibWidth, bits;
     bool bottomUp;
