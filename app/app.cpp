@@ -32,7 +32,10 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
         settings.state |= ST_ACTIVE;
     else
         settings.state &= ~DWORD(ST_ACTIVE);
-    PaintTitleBar(hwnd);
+    if (liveBackdrop.active)
+        PaintLiveTitle(hwnd);
+    else
+        PaintTitleBar(hwnd);
 }
 
 } // namespace
@@ -43,6 +46,7 @@ void ReleaseLongLivedHandles() {
     DestroyMenu(mainMenu);
     DeleteObject(faceBackground);
     DeleteObject(titleBackdrop.titleBitmap);
+    ReleaseLiveBackdrop();
     mainMenu = NULL;
     popupMenu = NULL;
     faceBackground = NULL;
@@ -102,6 +106,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CREATE:
         handlesReleased = false;
         InitWindow(hwnd, mainMenu, popupMenu);
+        PrepareLiveBackdrop(hwnd);
         return 0;
     case WM_DESTROY:
         SaveSettings(hwnd);
@@ -143,7 +148,11 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         DoCommand(hwnd, popupMenu, LOWORD(wParam));
         return 0;
     case WM_TIMER:
-        if (!IsIconic(hwnd)) RefreshClock(hwnd, FALSE);
+        if (IsIconic(hwnd)) return 0;
+        if (liveBackdrop.active)
+            RefreshLiveFace(hwnd);
+        else
+            RefreshClock(hwnd, FALSE);
         return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(hwnd, lParam);

@@ -25,7 +25,7 @@ void CaptureBackdrop(HWND hwnd, INT waitMs) {
 
     // Everything that does not need the screen is ready before the window hides.
     HDC screenDC = GetDC(NULL);
-    HDC windowDC = GetDC(hwnd);
+    HDC windowDC = GetPaintDC(hwnd);
     HDC memoryDC = CreateCompatibleDC(windowDC);
     HBITMAP work = CreateCompatibleBitmap(windowDC, paddedWidth, height);
     HGDIOBJ kept = SelectObject(memoryDC, work);
@@ -33,8 +33,12 @@ void CaptureBackdrop(HWND hwnd, INT waitMs) {
     POINT origin = {area.left, area.top};
     ClientToScreen(hwnd, &origin);
 
-    SetWindowPos(hwnd, NULL, 0, 0, 0, 0, kHideFlags);
-    Sleep((DWORD)CaptureWait(waitMs));
+    // Drawn live, the window stays where it is: its picture is painted over a plain screen.
+    const bool hides = liveBackdrop.pass < 0;
+    if (hides) {
+        SetWindowPos(hwnd, NULL, 0, 0, 0, 0, kHideFlags);
+        Sleep((DWORD)CaptureWait(waitMs));
+    }
 
     const bool realMode = IsRealMode(settings.state);
     DWORD operation = SRCCOPY;
@@ -42,7 +46,7 @@ void CaptureBackdrop(HWND hwnd, INT waitMs) {
         FillFastPattern(memoryDC, width, height);
         operation = SRCAND;
     }
-    BitBlt(memoryDC, 0, 0, width, height, screenDC, origin.x, origin.y, operation);
+    CopyScreenBehind(memoryDC, 0, 0, width, height, screenDC, origin.x, origin.y, operation);
     if (settings.state & ST_TRANSLUCENT_TITLE) CaptureTitleBackdrop(hwnd);
     if (realMode) {
         // The bitmap must not be selected into a device context while its bits are exchanged.
@@ -52,16 +56,21 @@ void CaptureBackdrop(HWND hwnd, INT waitMs) {
         SelectObject(memoryDC, work);
     }
 
-    SetWindowPos(hwnd, NULL, 0, 0, 0, 0, kShowFlags);
+    if (hides) SetWindowPos(hwnd, NULL, 0, 0, 0, 0, kShowFlags);
     BitBlt(windowDC, area.left, area.top, width, height, memoryDC, 0, 0, SRCCOPY);
 
     DeleteDC(memoryDC);
     DeleteObject(work);
-    ReleaseDC(hwnd, windowDC);
+    ReleasePaintDC(hwnd, windowDC);
     ReleaseDC(NULL, screenDC);
 }
 
 void RepaintAll(HWND hwnd, INT waitMs) {
+    if (ChooseLiveBackdrop(hwnd)) {
+        RepaintLive(hwnd);
+        return;
+    }
+    LeaveLiveBackdrop(hwnd);
     CaptureBackdrop(hwnd, waitMs);
     PaintTitleBar(hwnd);
     // The face background is saved from the fresh backdrop before the inner edge is drawn, so

@@ -17,21 +17,21 @@ constexpr UINT kNonClientMetricsSize = 340; // the record without the padded bor
 
 void PaintOuterEdge(HWND hwnd) {
     if (!(settings.state & ST_OUTER_EDGE) || IsZoomed(hwnd)) return;
-    HDC dc = GetWindowDC(hwnd);
+    HDC dc = GetWindowPaintDC(hwnd);
     RECT window;
     GetWindowRect(hwnd, &window);
     RECT rect = {0, 0, window.right - window.left, window.bottom - window.top};
     DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
-    ReleaseDC(hwnd, dc);
+    ReleasePaintDC(hwnd, dc);
 }
 
 void PaintInnerEdge(HWND hwnd) {
     if (!(settings.state & ST_INNER_EDGE) || IsZoomed(hwnd)) return;
-    HDC dc = GetDC(hwnd);
+    HDC dc = GetPaintDC(hwnd);
     RECT area;
     GetClockRect(hwnd, area);
     DrawEdge(dc, &area, EDGE_SUNKEN, BF_RECT);
-    ReleaseDC(hwnd, dc);
+    ReleasePaintDC(hwnd, dc);
 }
 
 void CaptureTitleBackdrop(HWND hwnd) {
@@ -43,17 +43,18 @@ void CaptureTitleBackdrop(HWND hwnd) {
     ClientToScreen(hwnd, &origin);
 
     HDC screenDC = GetDC(NULL);
-    HDC windowDC = GetDC(hwnd);
+    HDC windowDC = GetPaintDC(hwnd);
     HDC memoryDC = CreateCompatibleDC(windowDC);
     if (title.titleBitmap != nullptr) DeleteObject(title.titleBitmap);
     const INT paddedWidth = title.titleW + title.titlePad;
     title.titleBitmap = CreateCompatibleBitmap(windowDC, paddedWidth, title.titleH);
     SelectObject(memoryDC, title.titleBitmap);
     PatBlt(memoryDC, 0, 0, paddedWidth, title.titleH, BLACKNESS);
-    BitBlt(memoryDC, 0, 0, title.titleW, title.titleH, screenDC, origin.x, origin.y, SRCCOPY);
+    CopyScreenBehind(memoryDC, 0, 0, title.titleW, title.titleH, screenDC, origin.x, origin.y,
+                     SRCCOPY);
     // Deleting the memory DC frees the bitmap for later selection.
     DeleteDC(memoryDC);
-    ReleaseDC(hwnd, windowDC);
+    ReleasePaintDC(hwnd, windowDC);
     ReleaseDC(NULL, screenDC);
 }
 
@@ -68,7 +69,7 @@ void PaintTranslucentTitle(HWND hwnd) {
     if (title.titleBitmap == nullptr) return; // nothing captured yet
     const INT paddedWidth = title.titleW + title.titlePad;
 
-    HDC windowDC = GetDC(hwnd);
+    HDC windowDC = GetPaintDC(hwnd);
     HDC copyDC = CreateCompatibleDC(windowDC);
     HDC sourceDC = CreateCompatibleDC(windowDC);
     HBITMAP copy = CreateCompatibleBitmap(windowDC, paddedWidth, title.titleH);
@@ -88,11 +89,11 @@ void PaintTranslucentTitle(HWND hwnd) {
     DeleteDC(copyDC);
     DeleteDC(sourceDC);
     DeleteObject(copy);
-    ReleaseDC(hwnd, windowDC);
+    ReleasePaintDC(hwnd, windowDC);
 }
 
 void PaintTitleText(HWND hwnd) {
-    HDC windowDC = GetDC(hwnd);
+    HDC windowDC = GetPaintDC(hwnd);
     NONCLIENTMETRICSA metrics = {};
     metrics.cbSize = kNonClientMetricsSize;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0);
@@ -105,7 +106,7 @@ void PaintTitleText(HWND hwnd) {
     }
     SelectObject(windowDC, previous);
     DeleteObject(font);
-    ReleaseDC(hwnd, windowDC);
+    ReleasePaintDC(hwnd, windowDC);
 }
 
 void DrawEmbossedTitle(HDC dc, INT x, INT y, const char* text) {

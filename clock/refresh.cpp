@@ -3,6 +3,7 @@
 // skipped before any bitmap is made, so nothing of it reaches the window.
 #include <windows.h>
 
+#include "backdrop/backdrop.h"
 #include "clock/clock.h"
 #include "settings/settings.h"
 
@@ -58,12 +59,12 @@ void DrawClockFace(HDC dc, const ClockLayout& layout) {
 }
 
 void RefreshClock(HWND hwnd, INT full) {
-    HDC dc = GetDC(hwnd);
+    HDC dc = GetPaintDC(hwnd);
     if (full) {
         ComputeClockLayout(hwnd, clockLayout);
         if (settings.state & ST_ANALOG) DrawDial(dc, clockLayout);
         SaveFaceBackground(dc, clockLayout.faceRect);
     }
     DrawClockFace(dc, clockLayout);
-    ReleaseDC(hwnd, dc);
+    ReleasePaintDC(hwnd, dc);
 }

@@ -220,6 +220,7 @@ bool LoadSettings(RECT& rect) {
 
     settings.state = GetPrivateProfileIntA(SECTION, "state", INT(settings.state), path);
     settings.wait = INT(GetPrivateProfileIntA(SECTION, "wait", settings.wait, path));
+    settings.live = INT(GetPrivateProfileIntA(SECTION, "live", settings.live, path));
 
     GetPrivateProfileStringA(SECTION, "colors", "", value, sizeof(value), path);
     if (value[0] != '\0' && ParseColors(value, settings)) DeriveRealChannels(settings);
@@ -255,6 +256,11 @@ void SaveSettings(HWND hwnd) {
     WritePrivateProfileStringA(SECTION, "wait", text, path);
     FormatColors(settings, text);
     WritePrivateProfileStringA(SECTION, "colors", text, path);
+    // The key stays out of files that never had it, so a first-run file is as it always was.
+    if (GetPrivateProfileStringA(SECTION, "live", "", text, sizeof(text), path) > 0) {
+        wsprintfA(text, "%d", int(settings.live));
+        WritePrivateProfileStringA(SECTION, "live", text, path);
+    }
 }
 
 void InitWindow(HWND hwnd, HMENU& mainMenu, HMENU& popupMenu) {

@@ -39,6 +39,9 @@ struct Settings {
     COLORREF textColor = 0x00D5BE9B;
     COLORREF customColors[16] = {0x00FFB66C, 0x00D5BE9B};
     DWORD state = ST_DEFAULT;
+    // 1: draw live where the desktop composites, even where the screen can be read; 0: copy the
+    // screen. Only the file sets it, and it is written back only to a file that has it.
+    INT live = 0;
 };
 
 extern Settings settings;

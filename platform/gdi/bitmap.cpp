@@ -159,20 +159,20 @@ void PixelsFrom32(const uint8_t* in, uint32_t* out, int count) {
     }
 }
 
-uint32_t* ColourRow(Bitmap* bitmap, int y) {
-    return bitmap->pixels.get() + static_cast<size_t>(y) * bitmap->width;
+// Through the surface: a bottom-up DIB section keeps its rows in reverse order.
+uint32_t* ColourRow(const Bitmap* bitmap, int y) {
+    return bitmap->surface.bits + static_cast<ptrdiff_t>(y) * bitmap->surface.stride;
 }
 
 uint32_t ReadBitmapWord(const Bitmap* bitmap, int x, int y) {
-    if (bitmap->bitsPerPixel == 32)
-        return bitmap->pixels[static_cast<size_t>(y) * bitmap->width + x];
+    if (bitmap->bitsPerPixel == 32) return ColourRow(bitmap, y)[x];
     uint8_t byte = bitmap->mono[static_cast<size_t>(y) * bitmap->monoStride + x / 8];
     return (byte >> (7 - x % 8)) & 1 ? 0x00FFFFFF : 0;
 }
 
 void WriteBitmapWord(Bitmap* bitmap, int x, int y, uint32_t rgb) {
     if (bitmap->bitsPerPixel == 32) {
-        bitmap->pixels[static_cast<size_t>(y) * bitmap->width + x] = rgb & 0x00FFFFFF;
+        ColourRow(bitmap, y)[x] = rgb & 0x00FFFFFF;
         return;
     }
     uint8_t& byte = bitmap->mono[static_cast<size_t>(y) * bitmap->monoStride + x / 8];

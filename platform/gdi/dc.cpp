@@ -218,6 +218,13 @@ int WINAPI GetDeviceCaps(HDC handle, int index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
         return 96;
+    case SHADEBLENDCAPS: {
+        // Per-pixel alpha reaches the screen only where the desktop blends windows.
+        const plat::Driver& driver = plat::ActiveDriver();
+        return driver.composites && driver.composites()
+                   ? SB_CONST_ALPHA | SB_PIXEL_ALPHA | SB_PREMULT_ALPHA
+                   : SB_NONE;
+    }
     default:
         return 0;
     }

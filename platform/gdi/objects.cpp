@@ -162,8 +162,13 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP handle) {
                          (7 - x % 8)) &
                         1;
         } else {
-            brush->patternColor.assign(bitmap->pixels.get(),
-                                       bitmap->pixels.get() + bitmap->PixelCount());
+            // Row by row through the surface: a bottom-up DIB section's rows are reversed.
+            brush->patternColor.clear();
+            for (int y = 0; y < bitmap->height; ++y) {
+                const uint32_t* row =
+                    bitmap->surface.bits + static_cast<ptrdiff_t>(y) * bitmap->surface.stride;
+                brush->patternColor.insert(brush->patternColor.end(), row, row + bitmap->width);
+            }
         }
     } catch (const std::bad_alloc&) {
         delete brush;

@@ -477,7 +477,7 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
     uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
     if (!UsesSource(rop3)) return PatBlt(destHandle, x, y, width, height, rop);
     DC* sourceDC = LookupDC(sourceHandle);
-    if (!sourceDC) return FALSE;
+    if (!sourceDC || (!sourceDC->isMemory && sourceDC->target.unreadable)) return FALSE;
     Normalize(x, width, &sx);
     Normalize(y, height, &sy);
     DrawTarget target = TargetOf(dc);
@@ -515,7 +515,7 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
 
 COLORREF WINAPI SetPixel(HDC handle, int x, int y, COLORREF color) {
     DC* dc = LookupDC(handle);
-    if (!dc) return CLR_INVALID;
+    if (!dc || (!dc->isMemory && dc->target.unreadable)) return CLR_INVALID;
     DrawTarget target = TargetOf(dc);
     Canvas canvas = CanvasOf(target);
     RECT rect;
@@ -531,7 +531,7 @@ COLORREF WINAPI SetPixel(HDC handle, int x, int y, COLORREF color) {
 
 COLORREF WINAPI GetPixel(HDC handle, int x, int y) {
     DC* dc = LookupDC(handle);
-    if (!dc) return CLR_INVALID;
+    if (!dc || (!dc->isMemory && dc->target.unreadable)) return CLR_INVALID;
     DrawTarget target = TargetOf(dc);
     Canvas canvas = CanvasOf(target);
     RECT rect;

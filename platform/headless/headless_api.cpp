@@ -251,6 +251,14 @@ void SetTimerCapacity(int count) {
     Opened().timerCapacity = std::max(count, 0);
 }
 
+void SetScreenReadable(bool readable) {
+    Opened().unreadable = !readable;
+}
+
+void SetCompositing(bool compositing) {
+    Opened().composites = compositing;
+}
+
 COLORREF ScreenPixel(int x, int y) {
     State& s = Opened();
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
@@ -267,6 +275,12 @@ bool IsShown(HWND hwnd) {
     Opened();
     NativeWindow* w = NativeOf(hwnd);
     return w && w->visible && !w->minimized;
+}
+
+bool IsLayered(HWND hwnd) {
+    Opened();
+    NativeWindow* w = NativeOf(hwnd);
+    return w && w->layered;
 }
 
 bool IsTopmost(HWND hwnd) {

@@ -214,9 +214,59 @@ struct Wanted {
     int foreignId = 0;
 };
 
+bool LayeredShownIn(const RECT& rect) {
+    RECT overlap;
+    for (const NativeWindow* w : state.stack) {
+        if (w->layered && Shown(w) && IntersectRect(&overlap, &w->rect, &rect)) return true;
+    }
+    return false;
+}
+
+// Blends premultiplied 0xAARRGGBB `source` over opaque `under`, channel by channel:
+// out = s + under * (255 - a) / 255, rounded to nearest.
+uint32_t BlendOver(uint32_t source, uint32_t under) {
+    const uint32_t keep = 255 - (source >> 24);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t s = (source >> shift) & 0xFF, d = (under >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, s + (d * keep + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// Where layered windows are shown the rectangle is composed whole, bottom layer first: what
+// lies beneath them, then each one blended over it. A compositing desktop keeps every window's
+// pixels, so foreign windows beneath show their own colour at once (no repaint delay there).
+void ComposeUnderLayers(const RECT& clipped) {
+    FillWallpaper(clipped);
+    for (const Foreign& f : state.foreign) {
+        RECT part;
+        if (IntersectRect(&part, &f.rect, &clipped)) FillPixels(part, f.pixel);
+    }
+    for (auto it = state.stack.rbegin(); it != state.stack.rend(); ++it) {
+        const NativeWindow* w = *it;
+        RECT part;
+        if (!Shown(w) || !IntersectRect(&part, &w->rect, &clipped)) continue;
+        if (!w->layered) {
+            CopyWindowPixels(w, part);
+            continue;
+        }
+        for (int y = part.top; y < part.bottom; ++y) {
+            const uint32_t* from = &w->pixels[static_cast<size_t>(y - w->rect.top) * w->width +
+                                              (part.left - w->rect.left)];
+            uint32_t* out = ScreenRow(y) + part.left;
+            for (int x = 0; x < part.right - part.left; ++x) out[x] = BlendOver(from[x], out[x]);
+        }
+    }
+}
+
 void Compose(const RECT& rect, const Wanted& wanted) {
     RECT clipped = ClipToScreen(rect);
     if (IsRectEmpty(&clipped)) return;
+    if (LayeredShownIn(clipped)) {
+        ComposeUnderLayers(clipped);
+        return;
+    }
     Area area{clipped};
     for (const NativeWindow* w : state.stack) {
         if (!Shown(w)) continue;
@@ -367,6 +417,16 @@ void ReadEnvironment() {
         if (*end || n < 0 || n > 1000000)
             BadSetting("VITRANE2_HEADLESS_TIMERS", v, "a number from 0 to 1000000");
         state.timerCapacity = static_cast<int>(n);
+    }
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_UNREADABLE"); v && *v) {
+        if (std::strcmp(v, "0") != 0 && std::strcmp(v, "1") != 0)
+            BadSetting("VITRANE2_HEADLESS_UNREADABLE", v, "0 or 1");
+        state.unreadable = v[0] == '1';
+    }
+    if (const char* v = std::getenv("VITRANE2_HEADLESS_COMPOSITOR"); v && *v) {
+        if (std::strcmp(v, "0") != 0 && std::strcmp(v, "1") != 0)
+            BadSetting("VITRANE2_HEADLESS_COMPOSITOR", v, "0 or 1");
+        state.composites = v[0] == '1';
     }
     state.realTime = true;
     if (const char* v = std::getenv("VITRANE2_HEADLESS_RUN_MS"); v && *v) {
@@ -537,6 +597,20 @@ void Restack(NativeWindow* const* topFirst, int count) {
 
 void Activate(NativeWindow*) {}
 void SetTitle(NativeWindow*, const char*) {}
+
+bool ScreenReadable() {
+    return !state.unreadable;
+}
+bool Composites() {
+    return state.composites;
+}
+void SetLayered(NativeWindow* w, bool layered) {
+    if (w->layered == layered) return;
+    SettleShows();
+    // Until its first layered picture arrives the window shows nothing (all transparent).
+    if (layered) std::fill(w->pixels.begin(), w->pixels.end(), 0u);
+    Conceal(w, [&] { w->layered = layered; });
+}
 
 void Present(NativeWindow* w, const Surface& pixels, const RECT& dirty) {
     RECT whole{0, 0, std::min(w->width, pixels.width), std::min(w->height, pixels.height)};
@@ -797,6 +871,9 @@ const Driver kHeadlessDriver = {
     headless::LocalTimeNow,
     headless::SleepFor,
     headless::TimerCapacity,
+    headless::ScreenReadable,
+    headless::Composites,
+    headless::SetLayered,
 };
 
 } // namespace plat

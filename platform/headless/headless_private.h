@@ -26,6 +26,8 @@ struct NativeWindow {
     std::vector<uint32_t> pixels; // what was presented, rect's size
     int width = 0;
     int height = 0;
+    // Layered: `pixels` are premultiplied 0xAARRGGBB, blended over what lies beneath.
+    bool layered = false;
     // Shown, but its pixels not composed yet: a show is mostly followed at once by a
     // presentation of the whole window, which composes it then (once).
     bool showPending = false;
@@ -101,6 +103,11 @@ struct State {
     bool realTime = false;
     // Set up by a test (Reset): a wait that nothing can ever end is a fault of the test.
     bool testMode = false;
+    // Like a rootless Xwayland: the screen cannot be read back (screen copies fail).
+    bool unreadable = false;
+    // Whether the desktop says it blends windows by their alpha. Layered windows are blended
+    // either way, so a test sees what a program that ignored the answer would show.
+    bool composites = true;
 };
 
 State& Desktop();

@@ -144,6 +144,16 @@ typedef struct tagBITMAPINFO {
     RGBQUAD bmiColors[1];
 } BITMAPINFO, *LPBITMAPINFO, *PBITMAPINFO;
 
+/* Alpha blending descriptions (layered windows). */
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01
+typedef struct _BLENDFUNCTION {
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+} BLENDFUNCTION, *PBLENDFUNCTION;
+
 typedef struct tagBITMAP {
     LONG bmType;
     LONG bmWidth;
@@ -245,6 +255,12 @@ typedef struct tagTEXTMETRICA {
 #define HORZRES 8
 #define VERTRES 10
 #define BITSPIXEL 12
+#define SHADEBLENDCAPS 120
+/* SHADEBLENDCAPS bits. */
+#define SB_NONE 0x00000000
+#define SB_CONST_ALPHA 0x00000001
+#define SB_PIXEL_ALPHA 0x00000002
+#define SB_PREMULT_ALPHA 0x00000004
 #define PLANES 14
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
@@ -278,6 +294,9 @@ BOOL WINAPI GetBrushOrgEx(HDC dc, LPPOINT origin);
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
                             const void* bits);
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                HANDLE section, DWORD offset);
+BOOL WINAPI GdiFlush(void);
 int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
                      UINT usage);
 int WINAPI SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,

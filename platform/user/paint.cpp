@@ -274,7 +274,8 @@ void FlushPresents() {
         if (IsRectEmpty(&w->dirty)) continue;
         RECT dirty = w->dirty;
         w->dirty = RECT{0, 0, 0, 0};
-        if (w->visible && !w->minimized && w->native && w->surface.bits) {
+        // A layered window shows only what UpdateLayeredWindow gave it.
+        if (w->visible && !w->minimized && w->native && w->surface.bits && !w->layered) {
             driver.present(w->native, w->surface, dirty);
             shadowReads.clear();
         }
@@ -282,7 +283,7 @@ void FlushPresents() {
 }
 
 void FillFromScreen(Window* window) {
-    if (!window->surface.bits) return;
+    if (!window->surface.bits || window->layered) return;
     FlushPresents();
     ForgetStaleShadowReads();
     const RECT& place = window->rect;
@@ -439,6 +440,8 @@ HDC WINAPI GetDC(HWND hwnd) {
         target.clip = RECT{0, 0, target.surface->width, target.surface->height};
         target.hooks = &kScreenHooks;
         target.context = context.get();
+        const Driver& driver = ActiveDriver();
+        target.unreadable = driver.screenReadable && !driver.screenReadable();
         HDC dc = CreateTargetDC(target);
         if (dc) openDCs[dc].context = std::move(context);
         return dc;

@@ -65,6 +65,12 @@ struct Window {
     RECT dirty{0, 0, 0, 0};
     NativeWindow* native = nullptr;
 
+    // WS_EX_LAYERED: the desktop shows `layeredSurface` (premultiplied 0xAARRGGBB, the whole
+    // window), set by UpdateLayeredWindow; what window DCs draw stays off the screen.
+    bool layered = false;
+    std::vector<uint32_t> layeredPixels;
+    Surface layeredSurface;
+
     // Life: `destroyed` once WM_NCDESTROY has been sent; the record is freed when no Pin
     // holds it any more.
     bool destroying = false;
@@ -139,6 +145,14 @@ void DetachWindowDCs(Window* window);
 // Drops what the layer keeps for a destroyed window: timers, capture.
 void ForgetTimers(HWND hwnd);
 void ForgetInput(HWND hwnd);
+
+// Layered windows (layered.cpp).
+// Follows the window's WS_EX_LAYERED bit (at creation and after SetWindowLongA).
+void ApplyLayeredStyle(Window* window);
+// Keeps the layered picture the window's size (new parts transparent).
+void ResizeLayeredSurface(Window* window);
+// What the desktop shows of the window: its layered picture or its surface.
+const Surface& PresentedSurface(const Window& window);
 
 // Message queue internals (message.cpp).
 void ResetDoubleClick();

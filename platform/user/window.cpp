@@ -108,6 +108,7 @@ void ResizeSurface(Window* window, int width, int height) {
     window->surface.stride = width;
     window->surface.bits = window->pixels.empty() ? nullptr : window->pixels.data();
     RetargetWindowDCs(window);
+    ResizeLayeredSurface(window);
 }
 
 RECT MinimizedRect() {
@@ -315,9 +316,9 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
         shown = true;
         if (window->native && !fromDesktop) {
             driver.setVisible(window->native, true);
-            RECT all{0, 0, window->surface.width, window->surface.height};
-            if (!window->minimized && window->surface.bits)
-                driver.present(window->native, window->surface, all);
+            const Surface& shown = PresentedSurface(*window);
+            RECT all{0, 0, shown.width, shown.height};
+            if (!window->minimized && shown.bits) driver.present(window->native, shown, all);
         }
         if (!(flags & SWP_NOREDRAW)) {
             InvalidateClient(window, nullptr, true);
@@ -462,6 +463,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     HICON classIcon = cls->icon ? cls->icon : cls->iconSmall;
     if (classIcon) desc.icon = IconPixels(classIcon, 32, &desc.iconSize);
     window->native = driver.createWindow(desc);
+    if (exStyle & WS_EX_LAYERED) ApplyLayeredStyle(window);
     // Restack only tells the desktop of a change of band; WS_EX_TOPMOST is there from the start.
     if (window->topmost && window->native) driver.setTopmost(window->native, true);
     Restack(window, window->topmost ? HWND_TOPMOST : HWND_TOP);
@@ -888,6 +890,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         break;
     case GWL_EXSTYLE:
         window->exStyle = static_cast<DWORD>(value) & ~WS_EX_TOPMOST;
+        ApplyLayeredStyle(window);
         break;
     default:
         if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&

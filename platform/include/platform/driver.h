@@ -111,6 +111,16 @@ struct Driver {
 
     // How many timers the desktop grants the program (SetTimer fails beyond it); null: no limit.
     int (*timerCapacity)();
+
+    // Layered windows and what the desktop can show. Any of these may be null: the screen is
+    // then readable, nothing composites, and no window can be layered.
+    // False when what the desktop shows cannot be read back (a root without pixels).
+    bool (*screenReadable)();
+    // True when something blends windows by their per-pixel alpha.
+    bool (*composites)();
+    // Makes a window layered (its presented pixels are premultiplied 0xAARRGGBB and blended
+    // over what lies beneath) or opaque again; place, size, stacking and state are kept.
+    void (*setLayered)(NativeWindow* window, bool layered);
 };
 
 // The backend chosen at start. The first call opens it; when no backend can be opened it

@@ -12,7 +12,14 @@
 //   VITRANE2_HEADLESS_TICKS=N               tick count at start (default 0)
 //   VITRANE2_HEADLESS_RUN_MS=N              post WM_CLOSE to every window after N virtual ms
 //   VITRANE2_HEADLESS_TIMERS=N              timers the program can have (default 10000)
+//   VITRANE2_HEADLESS_UNREADABLE=0|1        1: the screen cannot be read back, as on a
+//                                           rootless Xwayland (default 0)
+//   VITRANE2_HEADLESS_COMPOSITOR=0|1        0: the desktop says nothing blends windows by
+//                                           their alpha (default 1)
 //   VITRANE2_SCREENSHOT=FILE.png            save the screen to FILE.png when the program exits
+// Layered windows are blended over what lies beneath them, channel by channel:
+// screen = s + beneath * (255 - alpha) / 255, rounded to nearest (s premultiplied).
+
 // Limits: foreign windows are solid rectangles below all of the program's windows.
 #pragma once
 
@@ -71,6 +78,11 @@ void EndSession();
 
 // Timers the program can have (SetTimer returns 0 beyond it).
 void SetTimerCapacity(int count);
+// Whether the screen can be read back, and whether the desktop says it composites.
+void SetScreenReadable(bool readable);
+void SetCompositing(bool compositing);
+// Whether the desktop blends this window (WS_EX_LAYERED reached it).
+bool IsLayered(HWND hwnd);
 
 // The screen as it is now.
 COLORREF ScreenPixel(int x, int y);

@@ -37,6 +37,9 @@ struct Target {
     RECT clip{0, 0, 0, 0}; // surface coordinates; drawing never leaves it
     const TargetHooks* hooks = nullptr;
     void* context = nullptr;
+    // What the target shows cannot be read back (a screen without pixels): copies from it
+    // fail and GetPixel answers CLR_INVALID.
+    bool unreadable = false;
 };
 
 // Creates a device context drawing on `target` (the fresh state of GetDC: black text, white
@@ -47,6 +50,11 @@ HDC CreateTargetDC(const Target& target);
 bool RetargetDC(HDC dc, const Target& target);
 // Ends a DC made by CreateTargetDC (what ReleaseDC does for a window DC).
 void DestroyTargetDC(HDC dc);
+
+// The 32-bit pixels a device context draws on, with the device point of its logical (0, 0) in
+// `origin`; null for a monochrome or unknown DC. Layered windows take their picture from it,
+// alpha included.
+const Surface* SurfaceOfDC(HDC dc, POINT* origin);
 
 // Number of live GDI objects (bitmaps, brushes, pens, fonts, regions, device contexts),
 // stock objects excluded: leak tests compare it before and after.
