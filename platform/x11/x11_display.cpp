@@ -162,6 +162,7 @@ void CloseX11() {
         DestroyNativeWindow(reinterpret_cast<NativeWindow*>(g.windows.back()));
     DestroyPixelBuffer(&g.screenBuffer); // without a connection it only frees the memory
     if (!g.connectionLost) {
+        ReleaseLayeredResources();
         XFreeGC(g.display, g.windowGc);
         XFreeGC(g.display, g.rootGc);
         XFreeGC(g.display, g.invertGc);
@@ -276,6 +277,9 @@ const Driver kX11Driver = {
     x11::LocalNow,
     x11::Sleep,
     nullptr, // timerCapacity: X11 sets no limit on timers
+    x11::ScreenReadable,
+    x11::Composites,
+    x11::SetLayered,
 };
 
 } // namespace plat

@@ -13,9 +13,9 @@
 namespace plat::x11 {
 namespace {
 
-bool CreateSharedBuffer(PixelBuffer* buffer, int width, int height) {
+bool CreateSharedBuffer(PixelBuffer* buffer, int width, int height, Visual* visual, int depth) {
     XImage* image =
-        XShmCreateImage(g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap, nullptr,
+        XShmCreateImage(g.display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
                         &buffer->shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image) return false;
     size_t size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
@@ -50,9 +50,9 @@ bool CreateSharedBuffer(PixelBuffer* buffer, int width, int height) {
     return true;
 }
 
-bool CreatePlainBuffer(PixelBuffer* buffer, int width, int height) {
+bool CreatePlainBuffer(PixelBuffer* buffer, int width, int height, Visual* visual, int depth) {
     XImage* image =
-        XCreateImage(g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap, 0, nullptr,
+        XCreateImage(g.display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                      static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!image) return false;
     // XDestroyImage releases the pixels with free().
@@ -69,14 +69,22 @@ bool CreatePlainBuffer(PixelBuffer* buffer, int width, int height) {
 
 } // namespace
 
-bool CreatePixelBuffer(PixelBuffer* buffer, int width, int height) {
+bool CreatePixelBuffer(PixelBuffer* buffer, int width, int height, Visual* visual, int depth) {
     DestroyPixelBuffer(buffer);
     if (width <= 0 || height <= 0) return false;
+    if (!visual) {
+        visual = g.visual;
+        depth = g.depth;
+    }
     if (g.useShm) {
-        if (CreateSharedBuffer(buffer, width, height)) return true;
+        if (CreateSharedBuffer(buffer, width, height, visual, depth)) return true;
         g.useShm = false; // a remote display or no shared memory: plain images from now on
     }
-    return CreatePlainBuffer(buffer, width, height);
+    return CreatePlainBuffer(buffer, width, height, visual, depth);
+}
+
+GC WindowGc(const X11Window* w) {
+    return w->argb ? g.argbGc : g.windowGc;
 }
 
 void DestroyPixelBuffer(PixelBuffer* buffer) {
@@ -117,8 +125,12 @@ void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
     if (!w || !Alive() || !pixels.bits || pixels.width <= 0 || pixels.height <= 0) return;
     RECT area = dirty;
     XImage* image = w->backing.image;
-    if (!image || image->width != pixels.width || image->height != pixels.height) {
-        if (!CreatePixelBuffer(&w->backing, pixels.width, pixels.height)) return;
+    if (!image || image->width != pixels.width || image->height != pixels.height ||
+        image->depth != (w->argb ? 32 : g.depth)) {
+        // A layered window's premultiplied pixels go to the server as they are, alpha included.
+        if (!CreatePixelBuffer(&w->backing, pixels.width, pixels.height,
+                               w->argb ? g.argbVisual : nullptr, 32))
+            return;
         area = RECT{0, 0, pixels.width, pixels.height}; // a new buffer takes all of it
     }
     area.left = std::max<LONG>(area.left, 0);
@@ -133,7 +145,7 @@ void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
                 pixels.bits + static_cast<size_t>(area.top) * pixels.stride + area.left,
                 pixels.stride, width, height);
     w->backingValid = true;
-    PutPixelBuffer(&w->backing, w->xid, g.windowGc, area.left, area.top, width, height, area.left,
+    PutPixelBuffer(&w->backing, w->xid, WindowGc(w), area.left, area.top, width, height, area.left,
                    area.top);
     XFlush(g.display);
 }
@@ -144,7 +156,7 @@ void RepaintFromBacking(X11Window* w, const RECT& area) {
                  std::min<LONG>(area.right, w->backing.image->width),
                  std::min<LONG>(area.bottom, w->backing.image->height)};
     if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
-    PutPixelBuffer(&w->backing, w->xid, g.windowGc, clipped.left, clipped.top,
+    PutPixelBuffer(&w->backing, w->xid, WindowGc(w), clipped.left, clipped.top,
                    clipped.right - clipped.left, clipped.bottom - clipped.top, clipped.left,
                    clipped.top);
 }

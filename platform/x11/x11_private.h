@@ -19,6 +19,7 @@ constexpr EventType kFocusOutEvent = EventType::FocusOut;
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace plat::x11 {
@@ -69,6 +70,13 @@ struct X11Window {
     // The window's last presented pixels: repaints exposures without asking the layer.
     PixelBuffer backing;
     bool backingValid = false;
+
+    // What the window was created with, so it can be created again with another visual.
+    std::string title;
+    std::vector<uint32_t> icon;
+    int iconSize = 0;
+    NativeWindow* owner = nullptr;
+    bool argb = false; // a layered window: the 32-bit ARGB visual, pixels premultiplied
 };
 
 struct State {
@@ -102,6 +110,13 @@ struct State {
     PixelBuffer screenBuffer; // readScreen and writeScreen, sized to the whole screen
     int screenBufferWidth = 0, screenBufferHeight = 0;
 
+    // Layered windows: the 32-bit visual with alpha, its colormap and a GC of its depth
+    // (made when the first layered window is); whether the root can be read back.
+    Visual* argbVisual = nullptr;
+    Colormap argbColormap = 0;
+    GC argbGc = nullptr;
+    int rootReadable = -1; // unknown until asked
+
     bool connectionLost = false;
 };
 
@@ -124,6 +139,9 @@ Window TopLevelAncestor(Window window);
 
 // x11_window.cpp
 X11Window* FindWindow(Window xid);
+// Creates w's X window for its rect, kind and saved description (`visual` null: the default
+// visual; else a 32-bit one with `colormap`).
+void CreateXWindow(X11Window* w, Visual* visual, Colormap colormap);
 inline X11Window* FromNative(NativeWindow* window) {
     return reinterpret_cast<X11Window*>(window);
 }
@@ -141,7 +159,10 @@ void SetVisible(NativeWindow* window, bool visible);
 void ArmExposureAbsorption(X11Window* w, bool byMapping);
 
 // x11_present.cpp
-bool CreatePixelBuffer(PixelBuffer* buffer, int width, int height);
+// Pixels of the server's format for the default visual, or of `visual` / `depth` when given.
+bool CreatePixelBuffer(PixelBuffer* buffer, int width, int height, Visual* visual = nullptr,
+                       int depth = 0);
+GC WindowGc(const X11Window* w);
 void DestroyPixelBuffer(PixelBuffer* buffer);
 void WaitBufferFree(PixelBuffer* buffer);
 void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy, int w, int h,
@@ -170,6 +191,16 @@ void SetMinimized(NativeWindow* window, bool minimized);
 void SetCapture(NativeWindow* window);
 void CursorPos(POINT* point);
 void KeepTopmostRaised();
+
+// x11_compositor.cpp
+// True when a compositing manager owns the _NET_WM_CM_S<screen> selection.
+bool CompositorActive();
+
+// x11_layered.cpp
+bool ScreenReadable();
+bool Composites();
+void SetLayered(NativeWindow* window, bool layered);
+void ReleaseLayeredResources();
 
 // x11_session.cpp
 bool InstallSessionHandlers();

@@ -64,7 +64,7 @@ void SetIcon(Window xid, const uint32_t* icon, int size) {
                     reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
-void SetManagedProperties(X11Window* w, const NativeWindowDesc& desc) {
+void SetManagedProperties(X11Window* w) {
     Display* d = g.display;
     XClassHint classHint{const_cast<char*>("vitrane2"), const_cast<char*>("Vitrane2")};
     XSetClassHint(d, w->xid, &classHint);
@@ -97,10 +97,10 @@ void SetManagedProperties(X11Window* w, const NativeWindowDesc& desc) {
     SetAtomProperty(w->xid, g.atoms.netWmWindowType,
                     w->kind == NativeKind::Dialog ? g.atoms.netWmWindowTypeDialog
                                                   : g.atoms.netWmWindowTypeNormal);
-    if (w->kind == NativeKind::Dialog && desc.owner) {
-        XSetTransientForHint(d, w->xid, FromNative(desc.owner)->xid);
+    if (w->kind == NativeKind::Dialog && w->owner) {
+        XSetTransientForHint(d, w->xid, FromNative(w->owner)->xid);
     }
-    SetIcon(w->xid, desc.icon, desc.iconSize);
+    SetIcon(w->xid, w->icon.empty() ? nullptr : w->icon.data(), w->iconSize);
 }
 
 void SendWmMessage(Window about, Atom type, long a0, long a1, long a2, long a3) {
@@ -196,34 +196,51 @@ void PrepareMap(X11Window* w) {
                       std::max<long>(1, w->rect.bottom - w->rect.top));
 }
 
+void CreateXWindow(X11Window* w, Visual* visual, Colormap colormap) {
+    w->parent = g.root;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None; // a background pixel would flash on every show
+    attributes.border_pixel = 0;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = WindowEventMask(w->kind);
+    attributes.override_redirect = w->kind == NativeKind::Popup;
+    attributes.save_under = w->kind == NativeKind::Popup;
+    unsigned long mask = CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask |
+                         CWOverrideRedirect | CWSaveUnder;
+    int depth = CopyFromParent;
+    if (visual) {
+        // Another depth than the root's needs its own colormap (and a border pixel, given).
+        attributes.colormap = colormap;
+        mask |= CWColormap;
+        depth = 32;
+    }
+    w->xid = XCreateWindow(g.display, g.root, w->rect.left, w->rect.top,
+                           std::max<long>(1, w->rect.right - w->rect.left),
+                           std::max<long>(1, w->rect.bottom - w->rect.top), 0, depth, InputOutput,
+                           visual ? visual : CopyFromParent, mask, &attributes);
+    if (w->kind == NativeKind::Popup) {
+        SetAtomProperty(w->xid, g.atoms.netWmWindowType, g.atoms.netWmWindowTypePopupMenu);
+    } else {
+        SetManagedProperties(w);
+    }
+    const std::string title = w->title;
+    SetTitle(reinterpret_cast<NativeWindow*>(w), title.c_str());
+}
+
 NativeWindow* CreateNativeWindow(const NativeWindowDesc& desc) {
     if (!Alive()) return nullptr;
     auto* w = new X11Window;
     w->kind = desc.kind;
     w->cookie = desc.cookie;
     w->rect = desc.rect;
-    w->parent = g.root;
-
-    XSetWindowAttributes attributes{};
-    attributes.background_pixmap = None; // a background pixel would flash on every show
-    attributes.border_pixel = 0;
-    attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = WindowEventMask(desc.kind);
-    attributes.override_redirect = desc.kind == NativeKind::Popup;
-    attributes.save_under = desc.kind == NativeKind::Popup;
-    unsigned long mask = CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask |
-                         CWOverrideRedirect | CWSaveUnder;
-    w->xid = XCreateWindow(g.display, g.root, desc.rect.left, desc.rect.top,
-                           std::max<long>(1, desc.rect.right - desc.rect.left),
-                           std::max<long>(1, desc.rect.bottom - desc.rect.top), 0, CopyFromParent,
-                           InputOutput, CopyFromParent, mask, &attributes);
-    if (desc.kind == NativeKind::Popup) {
-        SetAtomProperty(w->xid, g.atoms.netWmWindowType, g.atoms.netWmWindowTypePopupMenu);
-    } else {
-        SetManagedProperties(w, desc);
+    w->title = desc.title ? desc.title : "";
+    w->owner = desc.owner;
+    if (desc.icon && desc.iconSize > 0 && desc.iconSize <= 256) {
+        w->icon.assign(desc.icon, desc.icon + static_cast<size_t>(desc.iconSize) * desc.iconSize);
+        w->iconSize = desc.iconSize;
     }
+    CreateXWindow(w, nullptr, 0);
     g.windows.push_back(w);
-    SetTitle(reinterpret_cast<NativeWindow*>(w), desc.title ? desc.title : "");
     XFlush(g.display);
     return reinterpret_cast<NativeWindow*>(w);
 }
@@ -300,6 +317,7 @@ void SetTitle(NativeWindow* window, const char* utf8) {
     X11Window* w = FromNative(window);
     if (!w || !Alive() || !utf8) return;
     Display* d = g.display;
+    w->title = utf8;
     auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(utf8));
     int length = static_cast<int>(std::strlen(utf8));
     XChangeProperty(d, w->xid, g.atoms.netWmName, g.atoms.utf8String, 8, PropModeReplace, bytes,
