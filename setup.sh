@@ -10,6 +10,8 @@ packages=(build-essential cmake pkg-config libfreetype-dev libfontconfig-dev lib
 if [ "${1:-}" = "test" ]; then
   packages+=(xvfb openbox xdotool x11-apps x11-utils imagemagick clang libclang-rt-dev
              g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+  # The live backdrop's tests: X compositors, and weston with its rootless Xwayland.
+  packages+=(xcompmgr picom weston xwayland)
 fi
 
 missing=()

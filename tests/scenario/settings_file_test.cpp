@@ -263,6 +263,36 @@ TEST_F(SettingsFile, ValuesTheClockDoesNotUseAreWrittenBackUnchanged) {
     }
 }
 
+// The live key is read like wait and written back only to a file that has it, as it was set.
+TEST_F(SettingsFile, LiveKeyIsKeptWhereTheFileHasItAndNowhereElse) {
+    struct Case {
+        const char* file;
+        INT live;
+        const char* written; // null: no live line after the exit
+    };
+    const Case cases[] = {
+        {"[Vitrane2]\nlive=1\n", 1, "live=1"},
+        {"[Vitrane2]\nlive=0\n", 0, "live=0"},
+        {"[Vitrane2]\nlive=7\n", 7, "live=7"},
+        {"[Vitrane2]\nwait=60\n", 0, nullptr},
+        {"[Other]\nlive=1\n", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        settings = Settings();
+        WriteIni(c.file);
+        Create();
+        EXPECT_EQ(settings.live, c.live) << c.file;
+        Destroy();
+        const std::string written = ReadIni();
+        const size_t vitraneLive = written.find("live=", written.find("[Vitrane2]"));
+        if (c.written) {
+            EXPECT_NE(written.find(c.written), std::string::npos) << c.file << written;
+        } else {
+            EXPECT_EQ(vitraneLive, std::string::npos) << c.file << written;
+        }
+    }
+}
+
 TEST_F(SettingsFile, TopmostStartsInTheTopmostBand) {
     WriteIni("[Vitrane2]\nstate=" + std::to_string(ST_DEFAULT | ST_TOPMOST) + "\n");
     Create();
