@@ -149,8 +149,8 @@ void EndPass(INT pass) {
 void ComposeClient(INT pass, const RECT& area) {
     const LiveBackdrop& live = liveBackdrop;
     BitBlt(live.frameDC[pass], live.clientOrigin.x + area.left, live.clientOrigin.y + area.top,
-           area.right - area.left, area.bottom - area.top, live.clientDC[pass], area.left,
-           area.top, SRCCOPY);
+           area.right - area.left, area.bottom - area.top, live.clientDC[pass], area.left, area.top,
+           SRCCOPY);
 }
 
 // Fits the pixels of `dirty` (window coordinates) and hands them to the desktop: the whole
@@ -161,11 +161,28 @@ void ShowPicture(HWND hwnd, const RECT* dirty) {
     RECT area = all;
     if (dirty && !IntersectRect(&area, dirty, &all)) return;
     GdiFlush();
+    // A backdrop holds few pairs of colours (one in a real mode, two in the fast checkerboard):
+    // the last two fits are kept.
+    DWORD pairs[2][2] = {{0, 0}, {0, 0}};
+    DWORD fits[2] = {FitLivePixel(0, 0), FitLivePixel(0, 0)};
+    INT older = 0;
     for (LONG y = area.top; y < area.bottom; ++y) {
         const size_t row = size_t(y) * size_t(live.size.cx);
         for (LONG x = area.left; x < area.right; ++x) {
-            live.pictureBits[row + x] = FitLivePixel(live.frameBits[0][row + x] & 0xFFFFFF,
-                                                     live.frameBits[1][row + x] & 0xFFFFFF);
+            const DWORD black = live.frameBits[0][row + x] & 0xFFFFFF;
+            const DWORD white = live.frameBits[1][row + x] & 0xFFFFFF;
+            INT hit = -1;
+            for (INT k = 0; k < 2 && hit < 0; ++k) {
+                if (pairs[k][0] == black && pairs[k][1] == white) hit = k;
+            }
+            if (hit < 0) {
+                hit = older;
+                older = 1 - older;
+                pairs[hit][0] = black;
+                pairs[hit][1] = white;
+                fits[hit] = FitLivePixel(black, white);
+            }
+            live.pictureBits[row + x] = fits[hit];
         }
     }
     HDC screen = GetDC(NULL);
@@ -246,8 +263,9 @@ BOOL ChooseLiveBackdrop(HWND) {
                 "vitrane2: the screen cannot be read and nothing blends windows here; the clock "
                 "copies the screen anyway, so its backdrop may be black\n");
     } else if (settings.live != 0) {
-        SayOnce(live.toldNoCompositor, "vitrane2: live=1 asks for a live backdrop, but nothing "
-                                       "blends windows here; the clock copies the screen instead\n");
+        SayOnce(live.toldNoCompositor,
+                "vitrane2: live=1 asks for a live backdrop, but nothing "
+                "blends windows here; the clock copies the screen instead\n");
     }
     return FALSE;
 }

@@ -48,7 +48,8 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** 
     }
     if (bottomUp) {
         // Memory holds the bottom row first: the surface starts at the last row and steps back.
-        bitmap->surface.bits = bitmap->pixels.get() + static_cast<size_t>(height - 1) * bitmap->width;
+        bitmap->surface.bits =
+            bitmap->pixels.get() + static_cast<size_t>(height - 1) * bitmap->width;
         bitmap->surface.stride = -bitmap->width;
     }
     Register(bitmap);

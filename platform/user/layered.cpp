@@ -14,8 +14,8 @@ namespace {
 
 // One source pixel as the desktop gets it: premultiplied 0xAARRGGBB.
 uint32_t LayeredPixel(uint32_t source, const BLENDFUNCTION* blend, DWORD flags, COLORREF key) {
-    if ((flags & ULW_COLORKEY) && (source & 0xFFFFFF) == ((key & 0xFF) << 16 | (key & 0xFF00) |
-                                                          ((key >> 16) & 0xFF)))
+    if ((flags & ULW_COLORKEY) &&
+        (source & 0xFFFFFF) == ((key & 0xFF) << 16 | (key & 0xFF00) | ((key >> 16) & 0xFF)))
         return 0;
     if (!(flags & ULW_ALPHA) || !blend) return source | 0xFF000000u;
     const uint32_t constant = blend->SourceConstantAlpha;
@@ -117,7 +117,8 @@ BOOL WINAPI UpdateLayeredWindowIndirect(HWND hwnd, const UPDATELAYEREDWINDOWINFO
     }
 
     if (info->pptDst || resized) {
-        const POINT place = info->pptDst ? *info->pptDst : POINT{window->rect.left, window->rect.top};
+        const POINT place =
+            info->pptDst ? *info->pptDst : POINT{window->rect.left, window->rect.top};
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
         if (!info->pptDst) flags |= SWP_NOMOVE;
         if (!resized) flags |= SWP_NOSIZE;
@@ -133,9 +134,19 @@ BOOL WINAPI UpdateLayeredWindowIndirect(HWND hwnd, const UPDATELAYEREDWINDOWINFO
     if (info->prcDirty && !resized) {
         if (!IntersectRect(&dirty, info->prcDirty, &dirty)) return TRUE;
     }
-    for (LONG y = dirty.top; y < dirty.bottom; ++y) {
-        const uint32_t* in = source->bits +
-                             static_cast<ptrdiff_t>(from.y + y) * source->stride + from.x;
+    // Premultiplied pixels at full constant alpha go to the desktop as they are.
+    const bool asTheyAre = (info->dwFlags & (ULW_ALPHA | ULW_COLORKEY | ULW_OPAQUE)) == ULW_ALPHA &&
+                           (info->pblend->AlphaFormat & AC_SRC_ALPHA) &&
+                           info->pblend->SourceConstantAlpha == 255;
+    for (LONG y = dirty.top; y < dirty.bottom && asTheyAre; ++y) {
+        std::memcpy(layered.bits + static_cast<size_t>(y) * layered.stride + dirty.left,
+                    source->bits + static_cast<ptrdiff_t>(from.y + y) * source->stride + from.x +
+                        dirty.left,
+                    sizeof(uint32_t) * static_cast<size_t>(dirty.right - dirty.left));
+    }
+    for (LONG y = dirty.top; y < dirty.bottom && !asTheyAre; ++y) {
+        const uint32_t* in =
+            source->bits + static_cast<ptrdiff_t>(from.y + y) * source->stride + from.x;
         uint32_t* out = layered.bits + static_cast<size_t>(y) * layered.stride;
         for (LONG x = dirty.left; x < dirty.right; ++x)
             out[x] = LayeredPixel(in[x], info->pblend, info->dwFlags, info->crKey);
@@ -147,8 +158,8 @@ BOOL WINAPI UpdateLayeredWindowIndirect(HWND hwnd, const UPDATELAYEREDWINDOWINFO
 BOOL WINAPI UpdateLayeredWindow(HWND hwnd, HDC hdcDst, POINT* pptDst, SIZE* psize, HDC hdcSrc,
                                 POINT* pptSrc, COLORREF crKey, BLENDFUNCTION* pblend,
                                 DWORD dwFlags) {
-    UPDATELAYEREDWINDOWINFO info{sizeof(info), hdcDst, pptDst, psize, hdcSrc, pptSrc,
-                                 crKey,        pblend, dwFlags, nullptr};
+    UPDATELAYEREDWINDOWINFO info{sizeof(info), hdcDst, pptDst, psize,   hdcSrc,
+                                 pptSrc,       crKey,  pblend, dwFlags, nullptr};
     return UpdateLayeredWindowIndirect(hwnd, &info);
 }
 

@@ -271,10 +271,8 @@ TEST_F(SettingsFile, LiveKeyIsKeptWhereTheFileHasItAndNowhereElse) {
         const char* written; // null: no live line after the exit
     };
     const Case cases[] = {
-        {"[Vitrane2]\nlive=1\n", 1, "live=1"},
-        {"[Vitrane2]\nlive=0\n", 0, "live=0"},
-        {"[Vitrane2]\nlive=7\n", 7, "live=7"},
-        {"[Vitrane2]\nwait=60\n", 0, nullptr},
+        {"[Vitrane2]\nlive=1\n", 1, "live=1"}, {"[Vitrane2]\nlive=0\n", 0, "live=0"},
+        {"[Vitrane2]\nlive=7\n", 7, "live=7"}, {"[Vitrane2]\nwait=60\n", 0, nullptr},
         {"[Other]\nlive=1\n", 0, nullptr},
     };
     for (const Case& c : cases) {

@@ -36,8 +36,8 @@ BOOL ShowPlainPicture(HWND hwnd, DWORD argb, const RECT* dirty = nullptr, int si
     POINT source = {0, 0};
     SIZE extent = {size, size};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UPDATELAYEREDWINDOWINFO info{sizeof info, nullptr, nullptr, &extent, dc,    &source,
-                                 0,           &blend,  ULW_ALPHA, dirty};
+    UPDATELAYEREDWINDOWINFO info{sizeof info, nullptr, nullptr, &extent,   dc,
+                                 &source,     0,       &blend,  ULW_ALPHA, dirty};
     const BOOL done = UpdateLayeredWindowIndirect(hwnd, &info);
     SelectObject(dc, kept);
     DeleteDC(dc);
@@ -50,7 +50,8 @@ COLORREF Blended(DWORD argb, COLORREF beneath) {
     const int a = int(argb >> 24);
     auto channel = [&](int s, int d) { return s + (d * (255 - a) + 127) / 255; };
     return RGB(channel((argb >> 16) & 0xFF, GetRValue(beneath)),
-               channel((argb >> 8) & 0xFF, GetGValue(beneath)), channel(argb & 0xFF, GetBValue(beneath)));
+               channel((argb >> 8) & 0xFF, GetGValue(beneath)),
+               channel(argb & 0xFF, GetBValue(beneath)));
 }
 
 TEST_F(UserTest, LayeredWindowShowsNothingUntilItsFirstPictureThenBlends) {
@@ -115,17 +116,17 @@ TEST_F(UserTest, UpdateLayeredWindowRefusesBadRequests) {
     POINT source = {0, 0};
     SIZE size = {200, 200};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    EXPECT_FALSE(UpdateLayeredWindow(hwnd, nullptr, nullptr, &size, dc, &source, 0, &blend,
-                                     ULW_ALPHA))
+    EXPECT_FALSE(
+        UpdateLayeredWindow(hwnd, nullptr, nullptr, &size, dc, &source, 0, &blend, ULW_ALPHA))
         << "the source is smaller than the window";
     SIZE other = {150, 150};
     EXPECT_FALSE(UpdateLayeredWindow(hwnd, nullptr, nullptr, &other, dc, &source, 0, &blend,
                                      ULW_ALPHA | ULW_EX_NORESIZE));
-    EXPECT_FALSE(UpdateLayeredWindow(hwnd, nullptr, nullptr, &other, dc, &source, 0, nullptr,
-                                     ULW_ALPHA))
+    EXPECT_FALSE(
+        UpdateLayeredWindow(hwnd, nullptr, nullptr, &other, dc, &source, 0, nullptr, ULW_ALPHA))
         << "ULW_ALPHA without a blend function";
-    EXPECT_TRUE(UpdateLayeredWindow(hwnd, nullptr, nullptr, &other, dc, &source, 0, &blend,
-                                    ULW_ALPHA))
+    EXPECT_TRUE(
+        UpdateLayeredWindow(hwnd, nullptr, nullptr, &other, dc, &source, 0, &blend, ULW_ALPHA))
         << "a new size with a source that fits";
     RECT rect;
     GetWindowRect(hwnd, &rect);

@@ -21,7 +21,7 @@
 namespace x11test {
 namespace {
 
-constexpr int kFrame = 4; // the clock's sizing frame
+constexpr int kFrame = 4;                   // the clock's sizing frame
 constexpr uint32_t kRealAColour = 0x6CB6FF; // the default real colour as 0xRRGGBB
 
 // The fit the clock promises, per channel k for B and W the pixel over black and over white:
@@ -120,8 +120,8 @@ class LiveUnderCompositor : public ::testing::TestWithParam<Compositor> {
         Display* d = server.display();
         const int width = DisplayWidth(d, 0), height = DisplayHeight(d, 0);
         const int depth = DefaultDepth(d, 0);
-        Pixmap pixmap = XCreatePixmap(d, server.root(), unsigned(width), unsigned(height),
-                                      unsigned(depth));
+        Pixmap pixmap =
+            XCreatePixmap(d, server.root(), unsigned(width), unsigned(height), unsigned(depth));
         GC gc = XCreateGC(d, pixmap, 0, nullptr);
         XImage* image = XCreateImage(d, DefaultVisual(d, 0), unsigned(depth), ZPixmap, 0, nullptr,
                                      unsigned(width), unsigned(height), 32, 0);
@@ -182,7 +182,9 @@ class LiveUnderCompositor : public ::testing::TestWithParam<Compositor> {
 TEST_P(LiveUnderCompositor, WallpaperShowsThroughAndFollowsAWindowMovedBeneath) {
     std::string where;
     EXPECT_TRUE(XServer::WaitFor(
-        [&] { return StripShows([](int x, int y) { return LiveRealA(Wallpaper(x, y)); }, 2, &where); },
+        [&] {
+            return StripShows([](int x, int y) { return LiveRealA(Wallpaper(x, y)); }, 2, &where);
+        },
         5000))
         << where;
 
@@ -218,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Compositors, LiveUnderCompositor,
 
 // ---- weston with a rootless Xwayland ----
 
-bool ReadPngRgb(const std::string& path, std::vector<uint32_t>* pixels, int* width,
-                int* height) {
+bool ReadPngRgb(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
@@ -249,8 +250,8 @@ class LiveUnderWeston : public ::testing::Test {
         log = folder.path() + "/weston.log";
         // The headless backend has no seat: nothing here sends input (it makes Xwayland abort).
         weston = Spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
-                        "--debug", "--socket=vitrane2-test", "--config=" + folder.path() +
-                        "/weston.ini", "--log=" + log});
+                        "--debug", "--socket=vitrane2-test",
+                        "--config=" + folder.path() + "/weston.ini", "--log=" + log});
         ASSERT_TRUE(XServer::WaitFor([&] { return !XDisplay().empty(); }, 15000))
             << "weston started no Xwayland:\n"
             << ReadWholeFile(log);
@@ -302,7 +303,8 @@ TEST_F(LiveUnderWeston, RootlessXwaylandShowsTheBackgroundThroughTheClock) {
             if (std::system(shooter.c_str()) != 0) return false;
             std::string file;
             for (int attempt = 0; attempt < 1 && file.empty(); ++attempt) {
-                FILE* list = popen(("ls -t '" + folder.path() + "'/wayland-screenshot-*.png "
+                FILE* list = popen(("ls -t '" + folder.path() +
+                                    "'/wayland-screenshot-*.png "
                                     "2>/dev/null | head -1")
                                        .c_str(),
                                    "r");
