@@ -278,6 +278,12 @@ void RepaintLive(HWND hwnd) {
     LiveBackdrop& live = liveBackdrop;
     MakeLayered(hwnd, TRUE);
     live.active = TRUE;
+    // Between passes the long-lived bitmaps are the passes' own: what is there now is the
+    // capture's, from before the clock drew live.
+    DeleteObject(faceBackground);
+    DeleteObject(titleBackdrop.titleBitmap);
+    faceBackground = NULL;
+    titleBackdrop.titleBitmap = NULL;
     if (EnsureCanvases(hwnd)) {
         // Paint everything as the capture would, over a black and over a white screen; pixels
         // nothing paints keep that screen, so they come out fully transparent.

@@ -5,6 +5,8 @@
 // nothing hides, waits or reads the screen, and the tick changes the face alone.
 #include "backdrop_desktop.h"
 
+#include <platform/surface.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -303,6 +305,26 @@ TEST_F(LiveBackdropTest, TickChangesTheFaceAlone) {
     }
     EXPECT_GT(changedInside, 0u) << "the second hand moved";
     EXPECT_EQ(changedOutside, 0u);
+}
+
+// Going live and back, with ticks and title repaints between, leaves no GDI object behind.
+TEST_F(LiveBackdropTest, SwitchingBetweenLiveAndCaptureKeepsTheObjectCount) {
+    Start(kChrome | kTitle | ST_REAL_A);
+    AskForLive();
+    settings.live = 0;
+    Repaint();
+    const int objects = plat::LiveGdiObjectCount();
+    for (int round = 0; round < 5; ++round) {
+        settings.live = 1;
+        Repaint();
+        EXPECT_TRUE(desk::IsLayered(hwnd));
+        for (int tick = 0; tick < 20; ++tick) SendMessageA(hwnd, WM_TIMER, CLOCK_TIMER_ID, 0);
+        SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+        settings.live = 0;
+        Repaint();
+        EXPECT_FALSE(desk::IsLayered(hwnd));
+    }
+    EXPECT_EQ(plat::LiveGdiObjectCount(), objects);
 }
 
 } // namespace
