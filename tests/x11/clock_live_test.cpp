@@ -98,6 +98,9 @@ class LiveUnderCompositor : public ::testing::TestWithParam<Compositor> {
         std::ofstream(folder.path() + "/vitrane2.ini") << "[Vitrane2]\nlive=1\n";
         errors = folder.path() + "/stderr.txt";
         ASSERT_TRUE(clock.Start({executable}, folder.path(), errors));
+        // The clock makes its window layered before it shows it: the first X window it
+        // created goes away, so the one found may vanish before it is looked at.
+        IgnoreXErrors ignore(server.display());
         ASSERT_TRUE(XServer::WaitFor(
             [&] {
                 xid = WindowOfProcess(server, clock.pid());
