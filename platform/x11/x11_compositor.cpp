@@ -8,8 +8,8 @@
 
 namespace plat::x11 {
 
-bool CompositorActive() {
-    if (!Alive()) return false;
+Window CompositorOwner() {
+    if (!Alive()) return 0;
     static Atom selection = None;
     static int selectionScreen = -1;
     if (selection == None || selectionScreen != g.screen) {
@@ -18,7 +18,11 @@ bool CompositorActive() {
         selection = XInternAtom(g.display, name, False);
         selectionScreen = g.screen;
     }
-    return XGetSelectionOwner(g.display, selection) != None;
+    return XGetSelectionOwner(g.display, selection);
+}
+
+bool CompositorActive() {
+    return CompositorOwner() != 0;
 }
 
 } // namespace plat::x11

@@ -200,6 +200,7 @@ void Translate(XEvent& event) {
         OnRootEvent(event);
         return;
     }
+    if (OnCompositorEvent(event)) return;
     X11Window* w = FindWindow(event.xany.window);
     if (!w) return;
     switch (event.type) {

@@ -3,7 +3,8 @@
 // pixels go to the server premultiplied, as compositors blend them. Changing the style at run
 // time creates the X window again with the other visual, keeping place, size, stacking band,
 // state, properties and the pointer grab. The root of a rootless Xwayland (every Wayland
-// session) holds no pixels: reading it fails with BadMatch, which is how the layer knows.
+// session) holds no pixels: reading it fails with BadMatch, which is how the layer knows. When
+// the compositor goes, its layered windows are reported exposed, so they are drawn again.
 // Limits: without a 32-bit visual (a server without the Composite extension) a window stays
 // opaque; the recreated window goes to the top of its band until the layer restacks it; the
 // direct pixel path only (servers whose default visual is 8-8-8 in 32 bits).
@@ -36,7 +37,33 @@ bool ProbeRootReadable() {
     return image && error == 0;
 }
 
+// Watches the window that holds the compositor's selection: it goes away with the compositor.
+void WatchCompositor() {
+    const Window owner = CompositorOwner();
+    if (!owner || owner == g.compositorOwner) return;
+    BeginErrorTrap(); // it may be gone already
+    XSelectInput(g.display, owner, StructureNotifyMask);
+    if (EndErrorTrap() == 0) g.compositorOwner = owner;
+}
+
 } // namespace
+
+bool OnCompositorEvent(const XEvent& event) {
+    if (!g.compositorOwner || event.type != DestroyNotify ||
+        event.xdestroywindow.window != g.compositorOwner)
+        return false;
+    g.compositorOwner = 0;
+    for (X11Window* w : g.windows) {
+        if (!w->argb || !w->mapRequested) continue;
+        Event exposed;
+        exposed.type = kExposeEvent;
+        exposed.cookie = w->cookie;
+        exposed.rect = w->rect;
+        exposed.time = TickCount();
+        g.queue.push_back(exposed);
+    }
+    return true;
+}
 
 bool ScreenReadable() {
     if (!Alive()) return true;
@@ -63,6 +90,7 @@ void SetLayered(NativeWindow* window, bool layered) {
     w->mapRequested = w->shapeHidden = w->unmapHidden = w->minimized = false;
     w->absorbExposure = false;
     w->argb = layered;
+    if (layered) WatchCompositor();
     CreateXWindow(w, layered ? g.argbVisual : nullptr, g.argbColormap);
     if (minimized) {
         // Mapped iconic, as the old one was.

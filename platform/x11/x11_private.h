@@ -116,6 +116,7 @@ struct State {
     Colormap argbColormap = 0;
     GC argbGc = nullptr;
     int rootReadable = -1; // unknown until asked
+    Window compositorOwner = 0; // watched for its end while layered windows rely on it
 
     bool connectionLost = false;
 };
@@ -195,12 +196,16 @@ void KeepTopmostRaised();
 // x11_compositor.cpp
 // True when a compositing manager owns the _NET_WM_CM_S<screen> selection.
 bool CompositorActive();
+Window CompositorOwner(); // the selection's owner window, or 0
 
 // x11_layered.cpp
 bool ScreenReadable();
 bool Composites();
 void SetLayered(NativeWindow* window, bool layered);
 void ReleaseLayeredResources();
+// The compositor's selection window went away: its layered windows are reported exposed
+// whole, so they are drawn again as nothing blends them now. True when `event` was that.
+bool OnCompositorEvent(const XEvent& event);
 
 // x11_session.cpp
 bool InstallSessionHandlers();

@@ -217,6 +217,36 @@ TEST_P(LiveUnderCompositor, WallpaperShowsThroughAndFollowsAWindowMovedBeneath) 
     EXPECT_EQ(ReadWholeFile(errors), "");
 }
 
+// When the compositor goes, nothing blends the clock any more: it copies the screen again at
+// once, as its file's live=1 cannot be had, and says so once.
+TEST_P(LiveUnderCompositor, CompositorGoneTurnsBackToTheCapture) {
+    std::string where;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            return StripShows([](int x, int y) { return LiveRealA(Wallpaper(x, y)); }, 2, &where);
+        },
+        5000))
+        << where;
+    kill(compositor, SIGTERM);
+    waitpid(compositor, nullptr, 0);
+    compositor = -1;
+    const auto realA = [](int x, int y) {
+        const uint32_t p = Wallpaper(x, y);
+        return (p >> 16 & 0xFF) * 108 / 255 << 16 | (p >> 8 & 0xFF) * 182 / 255 << 8 | (p & 0xFF);
+    };
+    IgnoreXErrors ignore(server.display()); // the layered window is replaced by an opaque one
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            xid = WindowOfProcess(server, clock.pid());
+            return xid != 0 && server.Viewable(xid) && StripShows(realA, 0, &where);
+        },
+        5000))
+        << where;
+    const std::string said = ReadWholeFile(errors);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("live=1"), std::string::npos) << said;
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositors, LiveUnderCompositor,
                          ::testing::Values(Compositor::Xcompmgr, Compositor::Picom),
                          [](const auto& info) { return CompositorName(info.param); });
