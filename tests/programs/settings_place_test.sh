@@ -67,7 +67,8 @@ grep -q '^wait=77$' "$scratch/linked-target.ini" && first_run_state "$scratch/li
 
 if [ "$(id -u)" -eq 0 ] && ! command -v setpriv >/dev/null; then
   echo "SKIP: setpriv is not installed: the permission cases need it when run as root"
-  exit $((failures > 0))
+  [ "$failures" -eq 0 ] && exit 77
+  exit 1
 fi
 
 # A read-only portable file in a read-only folder: read, saved in the configuration folder

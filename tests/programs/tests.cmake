@@ -36,7 +36,7 @@ set_tests_properties(program_clock_without_display program_clock_unknown_backend
 add_test(NAME program_clock_settings_place
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/settings_place_test.sh $<TARGET_FILE:vitrane2>)
 set_tests_properties(program_clock_settings_place PROPERTIES LABELS programs
-                     FAIL_REGULAR_EXPRESSION "FAIL:|SKIP:")
+                     FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77)
 
 # The clock's command line, as GNU programs answer: --help and --version print and exit 0 (no
 # display needed), anything else is refused with status 2.
