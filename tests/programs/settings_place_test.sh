@@ -65,6 +65,21 @@ run_clock "$scratch/linked/vitrane2"
 grep -q '^wait=77$' "$scratch/linked-target.ini" && first_run_state "$scratch/linked-target.ini" ||
   fail "link: the target does not hold the saved settings"
 
+# A write that fails part way (as on a full disk; here the file size limit): the old file stays
+# whole and one line says the settings are not saved.
+install_clock "$scratch/full"
+printf '[Vitrane2]\nwait=61\n' >"$scratch/full/vitrane2.ini"
+# (stderr through a pipe: the limit holds for every file the clock writes)
+( trap '' XFSZ; ulimit -f 0
+  exec env -u XDG_CONFIG_HOME HOME="$scratch/home" VITRANE2_BACKEND=headless \
+    VITRANE2_HEADLESS_RUN_MS=1500 "$scratch/full/vitrane2" ) 2>&1 | cat >"$scratch/stderr"
+[ "$(cat "$scratch/full/vitrane2.ini")" = "$(printf '[Vitrane2]\nwait=61')" ] ||
+  fail "full: the old file changed"
+[ "$(wc -l <"$scratch/stderr")" -eq 1 ] &&
+  grep -q "cannot save the settings in $scratch/full/vitrane2.ini (File too large); they are not saved" \
+    "$scratch/stderr" || fail "full: message was: $(cat "$scratch/stderr")"
+[ -z "$(find "$scratch/full" -name '.vitrane2.ini.*')" ] || fail "full: a temporary file was left"
+
 if [ "$(id -u)" -eq 0 ] && ! command -v setpriv >/dev/null; then
   echo "SKIP: setpriv is not installed: the permission cases need it when run as root"
   [ "$failures" -eq 0 ] && exit 77
