@@ -63,7 +63,8 @@ bool PictureTarget(const std::string& path, std::string& target, std::string& wh
             }
             std::string named(text.data(), static_cast<size_t>(length));
             size_t slash = path.rfind('/');
-            if (named[0] != '/' && slash != std::string::npos) named = path.substr(0, slash + 1) + named;
+            if (named[0] != '/' && slash != std::string::npos)
+                named = path.substr(0, slash + 1) + named;
             target = named;
             return true;
         }

@@ -225,7 +225,8 @@ FileText ReadNamedProfile(const char* name) {
                    "); starting from the defaults");
     } else if (file.status == ReadStatus::TooLarge) {
         Report(place, false,
-               "the settings file " + place.read + " is larger than 1 MiB: only its beginning is read");
+               "the settings file " + place.read +
+                   " is larger than 1 MiB: only its beginning is read");
     }
     return file;
 }
@@ -235,8 +236,8 @@ void ReportWrite(const ProfileFile& place, bool saved, int error) {
     if (!place.requested) return;
     const std::string& requested = *place.requested;
     if (!saved) {
-        std::string text = "cannot save the settings in " + place.write + " (" +
-                           std::strerror(error) + ")";
+        std::string text =
+            "cannot save the settings in " + place.write + " (" + std::strerror(error) + ")";
         if (!place.place->fallbackProblem.empty())
             text += ", nor in the configuration folder (" + place.place->fallbackProblem + ")";
         Report(place, true, text + "; they are not saved and the file there is unchanged");

@@ -72,10 +72,10 @@ TEST(IniPathBesideModule, APathThatDoesNotFitIsRefusedAndNothingIsWrittenPastThe
     const std::string dir = "/d/";
     const size_t room = MAX_PATH - dir.size() - sizeof(".ini"); // characters of the name
     const Case cases[] = {
-        {dir + std::string(room, 'a'), true},                   // fills the buffer exactly
-        {dir + std::string(room + 1, 'a'), false},              // one more
-        {dir + std::string(room - 2, 'a') + ".x", true},        // the dot where the name ends
-        {dir + std::string(room + 1, 'a') + ".x", false},       // one further: does not fit
+        {dir + std::string(room, 'a'), true},             // fills the buffer exactly
+        {dir + std::string(room + 1, 'a'), false},        // one more
+        {dir + std::string(room - 2, 'a') + ".x", true},  // the dot where the name ends
+        {dir + std::string(room + 1, 'a') + ".x", false}, // one further: does not fit
         {dir + std::string(MAX_PATH + 140, 'a') + ".exe", false},
     };
     for (const Case& c : cases) {

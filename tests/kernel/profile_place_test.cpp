@@ -44,10 +44,10 @@ class ProfilePlaceTest : public ::testing::Test {
 TEST_F(ProfilePlaceTest, BesideOrInTheConfigurationFolder) {
     struct Case {
         const char* name;
-        const char* folder;     // of the executable
-        const char* ini;        // beside it, or none
-        const char* xdg;        // XDG_CONFIG_HOME below the test folder (or "relative"), or unset
-        const char* readFrom;   // "beside" or a path below the test folder
+        const char* folder;   // of the executable
+        const char* ini;      // beside it, or none
+        const char* xdg;      // XDG_CONFIG_HOME below the test folder (or "relative"), or unset
+        const char* readFrom; // "beside" or a path below the test folder
         const char* writeTo;
     };
     const Case cases[] = {
@@ -142,10 +142,10 @@ std::string AsUnprivilegedUser(const std::function<std::string()>& check) {
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        std::string result = setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
-                                     setuid(nobody->pw_uid) == 0
-                                 ? check()
-                                 : "skip: cannot become nobody";
+        std::string result =
+            setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0
+                ? check()
+                : "skip: cannot become nobody";
         ssize_t ignored = write(fds[1], result.data(), result.size());
         (void)ignored;
         _exit(0);
@@ -194,8 +194,8 @@ TEST_F(ProfilePlaceTest, AFileThatCannotBeWrittenIsReadThereAndSavedInTheConfigu
     });
     if (got.rfind("skip:", 0) == 0) GTEST_SKIP() << got;
     const std::string fallback = Path("xdg/vitrane2/vitrane2.ini");
-    std::string expected = executable + ".ini|" + fallback + "|Permission denied\n" +
-                           fallback + "|" + fallback + "|\n";
+    std::string expected = executable + ".ini|" + fallback + "|Permission denied\n" + fallback +
+                           "|" + fallback + "|\n";
     std::string database = nobody ? std::string(nobody->pw_dir) : "";
     ASSERT_EQ(got.substr(0, expected.size()), expected);
     if (asNobody) {

@@ -270,8 +270,9 @@ TEST_F(SnapshotTool, OutputThroughLinksAndNeverOverWhatIsNotAFile) {
         ToolRun run = RunTool({"--seconds=0", "--output", c.output});
         EXPECT_EQ(run.status, c.status) << run.output;
         if (c.status != 0) {
-            EXPECT_NE(run.output.find("cannot write the picture \"" + c.output + "\": " + c.message),
-                      std::string::npos)
+            EXPECT_NE(
+                run.output.find("cannot write the picture \"" + c.output + "\": " + c.message),
+                std::string::npos)
                 << run.output;
             continue;
         }

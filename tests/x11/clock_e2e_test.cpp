@@ -206,7 +206,8 @@ TEST_P(ClockDragAtSessionEnd, ASignalDuringADragLeavesNoInvertedPixels) {
         }
     }
     ASSERT_EQ(x11test::Run(press), 0);
-    const int width = DisplayWidth(server.display(), 0), height = DisplayHeight(server.display(), 0);
+    const int width = DisplayWidth(server.display(), 0),
+              height = DisplayHeight(server.display(), 0);
     auto changedPixels = [&](bool outsideTheWindowOnly) {
         std::vector<uint32_t> shot = server.Grab(0, 0, width, height);
         int changed = 0;

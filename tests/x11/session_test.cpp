@@ -82,9 +82,9 @@ TEST(X11Time, TickCountFollowsTheBootTimeClock) {
     ASSERT_EQ(clock_gettime(CLOCK_BOOTTIME, &boot), 0);
     uint64_t bootMs = uint64_t(boot.tv_sec) * 1000u + uint64_t(boot.tv_nsec) / 1000000u;
     uint32_t ticks = kX11Driver.tickCount();
-    EXPECT_LT(uint32_t(ticks - uint32_t(bootMs)), 1000u) << "ticks " << ticks << ", boot " << bootMs;
+    EXPECT_LT(uint32_t(ticks - uint32_t(bootMs)), 1000u)
+        << "ticks " << ticks << ", boot " << bootMs;
 }
 
 } // namespace
 } // namespace x11test
-

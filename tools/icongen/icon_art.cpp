@@ -216,7 +216,8 @@ std::vector<uint8_t> EncodeIco(const std::vector<IndexedImage>& images) {
 
 RgbaImage DrawDesktopIcon(int size) {
     // The small image keeps the bold face of the small .ico; larger ones the full face.
-    const std::vector<Shape> shapes = FaceShapes(size <= 16 ? FaceStyle::Bold : FaceStyle::Detailed);
+    const std::vector<Shape> shapes =
+        FaceShapes(size <= 16 ? FaceStyle::Bold : FaceStyle::Detailed);
     const int samples = size <= 64 ? 8 : 4; // per side of a pixel
     const int64_t perSide = int64_t(size) * samples;
     RgbaImage image;

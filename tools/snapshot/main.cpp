@@ -124,8 +124,8 @@ void ParseTime(const std::string& text, Options& options) {
     if (!read || year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 ||
         day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59)
-        Refuse("--time must be a real date and time \"YYYY-MM-DD HH:MM:SS\" or now, not \"" +
-               text + "\"");
+        Refuse("--time must be a real date and time \"YYYY-MM-DD HH:MM:SS\" or now, not \"" + text +
+               "\"");
     options.year = year;
     options.month = month;
     options.day = day;
@@ -237,8 +237,7 @@ class SettingsCopy {
             std::ifstream in(*source, std::ios::binary);
             std::ofstream out(path, std::ios::binary);
             char chunk[16384];
-            while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-                out.write(chunk, in.gcount());
+            while (in.read(chunk, sizeof chunk) || in.gcount() > 0) out.write(chunk, in.gcount());
             if (in.bad() || !out.flush()) return false;
         }
         UseIniPath(path.c_str());
