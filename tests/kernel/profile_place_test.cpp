@@ -10,12 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -129,34 +123,6 @@ TEST_F(ProfilePlaceTest, PathsLongerThan260CharactersWork) {
     setenv("XDG_CONFIG_HOME", Path(deep + "/config").c_str(), 1);
     place = PlaceProgramProfile(installed + ".ini", installed);
     EXPECT_EQ(place.write, Path(deep + "/config/vitrane2/vitrane2.ini"));
-}
-
-// Runs `check` in a child process as the user "nobody" (or in this process when it is not root)
-// and returns what it wrote, or why it could not run.
-std::string AsUnprivilegedUser(const std::function<std::string()>& check) {
-    if (geteuid() != 0) return check();
-    const passwd* nobody = getpwnam("nobody");
-    if (!nobody) return "skip: no user nobody";
-    int fds[2];
-    if (pipe(fds) != 0) return "skip: no pipe";
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::string result =
-            setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0
-                ? check()
-                : "skip: cannot become nobody";
-        ssize_t ignored = write(fds[1], result.data(), result.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string result;
-    char chunk[512];
-    for (ssize_t got; (got = read(fds[0], chunk, sizeof chunk)) > 0;) result.append(chunk, got);
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
-    return result;
 }
 
 TEST_F(ProfilePlaceTest, AFileThatCannotBeWrittenIsReadThereAndSavedInTheConfigurationFolder) {
