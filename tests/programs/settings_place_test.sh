@@ -9,6 +9,8 @@ clock="$(realpath "$1")"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/vitrane2-place-XXXXXX")"
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
+# Under the sanitizers, keep their summary of suppressed leaks out of the messages checked here.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
