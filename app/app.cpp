@@ -122,6 +122,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_ENDSESSION:
         if (wParam == TRUE) {
+            // A drag cut short by the end of the session must not leave its inverted frame on
+            // the screen; nothing else ends it now.
+            EndTrackAtSessionEnd();
             SaveSettings(hwnd);
             ReleaseLongLivedHandles();
         }

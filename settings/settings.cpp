@@ -16,79 +16,11 @@ char iniPath[MAX_PATH];
 namespace {
 
 const char SECTION[] = "Vitrane2";
-const char FALLBACK_FILE_NAME[] = "vitrane2.ini";
-const char FALLBACK_DIR_NAME[] = "vitrane2";
-
-enum class PathChoice { Unresolved, None, Chosen };
-PathChoice pathChoice = PathChoice::Unresolved;
+enum class PathChoice { FromModule, None, Chosen };
+PathChoice pathChoice = PathChoice::FromModule;
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-// Appends `tail` to the NUL-terminated `path` of capacity `size`; false (path unchanged)
-// when it does not fit.
-bool AppendPath(char* path, size_t size, const char* tail) {
-    size_t used = strlen(path);
-    size_t extra = strlen(tail);
-    if (used + extra + 1 > size) return false;
-    memcpy(path + used, tail, extra + 1);
-    return true;
-}
-
-bool FileExists(const char* path) {
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsDirectory(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Whether the settings file at `path` can be written: an existing file is opened for writing,
-// a missing one is created and removed again, so the probe leaves nothing behind.
-bool CanWriteFile(const char* path) {
-    bool existed = FileExists(path);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              existed ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    if (!existed) DeleteFileA(path);
-    return true;
-}
-
-// Reads an environment variable that names an absolute directory; relative values are
-// ignored, as the base-directory convention asks.
-bool ReadDirectoryVariable(const char* name, char* out, DWORD size) {
-    DWORD length = GetEnvironmentVariableA(name, out, size);
-    if (length == 0 || length >= size) return false;
-    return IsSeparator(out[0]) || (length >= 3 && out[1] == ':' && IsSeparator(out[2]));
-}
-
-// The user's configuration directory for this program, created when needed.
-bool UserSettingsDirectory(char* dir, size_t size) {
-    char base[MAX_PATH];
-    if (!ReadDirectoryVariable("XDG_CONFIG_HOME", base, sizeof(base))) {
-        if (!ReadDirectoryVariable("HOME", base, sizeof(base))) return false;
-        if (!AppendPath(base, sizeof(base), "/.config")) return false;
-    }
-    if (!IsDirectory(base)) CreateDirectoryA(base, NULL);
-    if (strlen(base) + 1 > size) return false;
-    strcpy(dir, base);
-    if (!AppendPath(dir, size, "/") || !AppendPath(dir, size, FALLBACK_DIR_NAME)) return false;
-    if (!IsDirectory(dir)) CreateDirectoryA(dir, NULL);
-    return IsDirectory(dir);
-}
-
-bool ResolveIniPath(char* path) {
-    char module[MAX_PATH + 1];
-    DWORD length = GetModuleFileNameA(NULL, module, MAX_PATH + 1);
-    if (length == 0 || length >= MAX_PATH) return false; // truncated: no usable path
-    module[length] = '\0';
-    char beside[MAX_PATH];
-    if (!IniPathBesideModule(module, beside, sizeof(beside))) return false;
-    ChooseIniPath(beside, path);
-    return true;
 }
 
 bool IsColorSeparator(char c) {
@@ -125,21 +57,16 @@ bool IniPathBesideModule(const char* modulePath, char* out, size_t size) {
     return true;
 }
 
-void ChooseIniPath(const char* beside, char* path) {
-    strcpy(path, beside);
-    if (CanWriteFile(beside)) return;
-    char fallback[MAX_PATH];
-    if (!UserSettingsDirectory(fallback, sizeof(fallback))) return;
-    if (!AppendPath(fallback, sizeof(fallback), "/") ||
-        !AppendPath(fallback, sizeof(fallback), FALLBACK_FILE_NAME))
-        return;
-    strcpy(path, fallback);
-}
-
+// The platform's profile service decides where a program's settings file really lives: on a
+// system with per-user configuration folders it may keep it there when the program's own
+// folder cannot take it.
 const char* GetIniPath() {
-    if (pathChoice == PathChoice::Unresolved)
-        pathChoice = ResolveIniPath(iniPath) ? PathChoice::Chosen : PathChoice::None;
-    return pathChoice == PathChoice::Chosen ? iniPath : NULL;
+    if (pathChoice != PathChoice::FromModule)
+        return pathChoice == PathChoice::Chosen ? iniPath : NULL;
+    char module[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, module, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return NULL; // truncated: no usable path
+    return IniPathBesideModule(module, iniPath, sizeof(iniPath)) ? iniPath : NULL;
 }
 
 void UseIniPath(const char* path) {

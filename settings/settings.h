@@ -73,8 +73,7 @@ enum : INT { MAX_WAIT = 1000 };
 
 // The settings file.
 extern char iniPath[MAX_PATH];
-// The file chosen at the first call (beside the executable when it can be written there,
-// else in the user's configuration directory); null when no usable path exists.
+// The file named after the executable, beside it; null when no usable path exists.
 const char* GetIniPath();
 // Uses `path` as the settings file from now on (a null path skips the settings).
 void UseIniPath(const char* path);
@@ -87,9 +86,6 @@ void InitWindow(HWND hwnd, HMENU& mainMenu, HMENU& popupMenu);
 // file name's last "." onward replaced by ".ini", or ".ini" appended when the file name has
 // no "."; false when the result does not fit.
 bool IniPathBesideModule(const char* modulePath, char* out, size_t size);
-// Chooses between `beside` (a path shorter than MAX_PATH) and the user's configuration
-// directory, writing the choice into `path` (MAX_PATH bytes).
-void ChooseIniPath(const char* beside, char* path);
 // Reads a "pos" value; writes `rect` only when all four numbers were read.
 bool ParsePosition(const char* value, RECT& rect);
 // Reads a "colors" value into the record's colours; true when the value held a token.

@@ -88,6 +88,11 @@ void CancelTrack(INT& frameHidden, INT& trackMode, const RECT& trackRect) {
     ReleaseCapture();
 }
 
+void EndTrackAtSessionEnd() {
+    TrackState& s = trackState;
+    if (s.trackMode != TRACK_IDLE) CancelTrack(s.frameHidden, s.trackMode, s.trackRect);
+}
+
 void OnDoubleClick(HWND hwnd, LPARAM lParam) {
     const INT y = SplitPoint(lParam).y;
     RECT area;

@@ -42,6 +42,8 @@ void EndTrack(HWND hwnd, LPARAM lParam, const POINT& downPoint, const RECT& trac
               INT& frameHidden);
 void CancelTrack(INT& frameHidden, INT& trackMode, const RECT& trackRect);
 void OnDoubleClick(HWND hwnd, LPARAM lParam);
+// Cancels a drag still in progress when the session ends, erasing its frame.
+void EndTrackAtSessionEnd();
 
 // The mouse and key rows of the window procedure.
 void OnLeftButtonDown(HWND hwnd, LPARAM lParam);

@@ -1,5 +1,6 @@
 // headless_api.cpp: the test API of the headless desktop (platform/headless.h) and its PNG
-// reading and writing (libpng's simplified interface).
+// reading and writing (libpng's simplified interface). A picture is written through a symbolic
+// link to its file and never replaces anything but a regular file.
 #include "headless/headless_private.h"
 
 #include <platform/headless.h>
@@ -8,8 +9,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat::headless {
 
@@ -35,25 +42,106 @@ bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width,
     return true;
 }
 
-bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+namespace {
+
+// The file a picture for `path` replaces: the file a symbolic link names; anything there that
+// is not a regular file (a device, a folder, a pipe) is refused, never replaced.
+bool PictureTarget(const std::string& path, std::string& target, std::string& why) {
+    target = path;
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0) return true; // a new file
+    if (S_ISLNK(link.st_mode)) {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (!resolved) {
+            // A link to a file still to be made: the file is made where the link points.
+            const int error = errno;
+            std::vector<char> text(static_cast<size_t>(link.st_size) + 1);
+            ssize_t length = readlink(path.c_str(), text.data(), text.size());
+            if (error != ENOENT || length <= 0) {
+                why = std::strerror(error);
+                return false;
+            }
+            std::string named(text.data(), static_cast<size_t>(length));
+            size_t slash = path.rfind('/');
+            if (named[0] != '/' && slash != std::string::npos)
+                named = path.substr(0, slash + 1) + named;
+            target = named;
+            return true;
+        }
+        target = resolved;
+        std::free(resolved);
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    // Written beside the target and renamed, so a failed write leaves no half picture.
-    std::string temporary = path + ".tmp";
-    if (!png_image_write_to_file(&image, temporary.c_str(), 0, rgb.data(), 0, nullptr)) {
-        std::remove(temporary.c_str());
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
         return false;
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    return true;
+}
+
+} // namespace
+
+bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height,
+              const RECT* area, std::string* why) {
+    std::string reason;
+    if (!why) why = &reason;
+    RECT whole = {0, 0, width, height};
+    RECT part = area ? *area : whole;
+    part.left = std::max(part.left, LONG(0));
+    part.top = std::max(part.top, LONG(0));
+    part.right = std::min(part.right, LONG(width));
+    part.bottom = std::min(part.bottom, LONG(height));
+    if (part.right <= part.left || part.bottom <= part.top) {
+        *why = "the area to save lies off the screen";
+        return false;
+    }
+    const int w = part.right - part.left, h = part.bottom - part.top;
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(part.top + y) * width + part.left + x];
+            uint8_t* out = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+            out[0] = static_cast<uint8_t>(p >> 16);
+            out[1] = static_cast<uint8_t>(p >> 8);
+            out[2] = static_cast<uint8_t>(p);
+        }
+    }
+    std::string target;
+    if (!PictureTarget(path, target, *why)) return false;
+    // Written to a temporary file beside the target and renamed over it, so a failed write
+    // leaves no half picture and the old one stays.
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash ? slash : 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    struct stat existing;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask);
+    std::FILE* file = fdopen(fd, "wb");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGB;
+    bool written = file && png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr);
+    if (!written && !image.warning_or_error) *why = std::strerror(errno);
+    if (!written && image.warning_or_error) *why = image.message;
+    if (file ? std::fclose(file) != 0 : close(fd) != 0) {
+        if (written) *why = std::strerror(errno);
+        written = false;
+    }
+    if (written && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        *why = std::strerror(errno);
+        written = false;
+    }
+    if (!written) std::remove(temporary.c_str());
+    return written;
 }
 
 namespace {
@@ -266,9 +354,9 @@ COLORREF ScreenPixel(int x, int y) {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-bool SaveScreenPng(const std::string& path) {
+bool SaveScreenPng(const std::string& path, const RECT* area, std::string* why) {
     State& s = Opened();
-    return WritePng(path, s.screen, s.width, s.height);
+    return WritePng(path, s.screen, s.width, s.height, area, why);
 }
 
 bool IsShown(HWND hwnd) {

@@ -29,9 +29,10 @@ void TakeScreenshot() {
     if (state.screenshotPath.empty()) return;
     SettleShows();
     state.screenshotTaken = true;
-    if (!WritePng(state.screenshotPath, state.screen, state.width, state.height)) {
-        std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\"\n",
-                     state.screenshotPath.c_str());
+    std::string why;
+    if (!WritePng(state.screenshotPath, state.screen, state.width, state.height, nullptr, &why)) {
+        std::fprintf(stderr, "vitrane2: cannot write the screenshot \"%s\": %s\n",
+                     state.screenshotPath.c_str(), why.c_str());
     }
 }
 

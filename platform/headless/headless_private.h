@@ -122,7 +122,10 @@ void QueueEvent(const Event& event, uint64_t at);
 int64_t DaysFromCivil(int year, int month, int day);
 uint32_t PatternPixel(int x, int y);
 bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height);
-bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
+// Writes `area` of the screen pixels (all of it when null) as a PNG; on failure `why` (when
+// given) says why.
+bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height,
+              const RECT* area = nullptr, std::string* why = nullptr);
 void RecomposeForeign(const RECT& rect);
 // Composes the windows whose show is still pending; everything that reads the screen or
 // changes what lies where calls it first.

@@ -21,7 +21,8 @@ extern "C" {
 #endif
 #define FALSE 0
 #define TRUE 1
-#define MAX_PATH 260
+// The longest path the system takes (PATH_MAX): on this system paths are not limited to 260.
+#define MAX_PATH 4096
 
 typedef void VOID;
 typedef char CHAR;

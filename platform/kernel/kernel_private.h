@@ -25,10 +25,19 @@ inline bool IsDbcsLeadByte(unsigned char byte) {
 // is compared exactly. Returns <0, 0 or >0.
 int CompareNoCase(std::string_view a, std::string_view b);
 
-// The application's configuration directory: $XDG_CONFIG_HOME/vitrane2, else
-// $HOME/.config/vitrane2 (the home from the password database when HOME is unset). Empty when
-// neither can be found.
+// The executable's path, as the system names the running file; empty when unknown.
+std::string ExecutablePath();
+
+// The application's configuration directory: $XDG_CONFIG_HOME/vitrane2 (an absolute value that
+// is or can become a folder), else ~/.config/vitrane2 with the home folder from HOME, or from
+// the user database when HOME is unset, relative or not a folder. Empty when none is known.
 std::string ConfigDirectory();
+// Creates every missing folder of `path` (mode 0700, private as configuration is); false with
+// errno set when one cannot be made.
+bool MakeDirectories(const std::string& path);
+// The folder part of a path ("." for a bare name) and the name after the last '/'.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
 
 namespace profile {
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <unistd.h>
 
@@ -25,27 +24,6 @@ HMODULE OwnModule() {
     static const char fallback = 0;
     const char* base = __ehdr_start ? __ehdr_start : &fallback;
     return reinterpret_cast<HMODULE>(const_cast<char*>(base));
-}
-
-// The executable's path. A running program whose file was replaced (rebuilt) reads as
-// "PATH (deleted)": the path it was started from is the one without that note.
-std::string ExecutablePath() {
-    std::string path(256, '\0');
-    for (;;) {
-        ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-        if (length < 0) return {};
-        if (static_cast<size_t>(length) < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() &&
-        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
-        path.resize(path.size() - deleted.size());
-    }
-    return path;
 }
 
 // Appends one argument quoted so that the system's command-line parser gives it back.
@@ -94,6 +72,27 @@ std::string BuildCommandLine() {
 
 } // namespace
 
+// The executable's path. A running program whose file was replaced (rebuilt) reads as
+// "PATH (deleted)": the path it was started from is the one without that note.
+std::string ExecutablePath() {
+    std::string path(256, '\0');
+    for (;;) {
+        ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0) return {};
+        if (static_cast<size_t>(length) < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+        path.resize(path.size() - deleted.size());
+    }
+    return path;
+}
+
 DWORD ErrorFromErrno(int error) {
     switch (error) {
     case 0:
@@ -135,18 +134,6 @@ DWORD ErrorFromErrno(int error) {
     default:
         return ERROR_INVALID_FUNCTION;
     }
-}
-
-std::string ConfigDirectory() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::string(config) + "/vitrane2";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* entry = getpwuid(getuid());
-        home = entry ? entry->pw_dir : nullptr;
-    }
-    if (!home || !*home) return {};
-    return std::string(home) + "/.config/vitrane2";
 }
 
 } // namespace plat::kernel

@@ -5,14 +5,22 @@
 // its permissions, and a symbolic link keeps pointing at the file it named.
 // The null file name (the shared default profile, win.ini on the system) and bare file names
 // (the system's Windows directory) live in the configuration directory: $XDG_CONFIG_HOME/vitrane2,
-// else ~/.config/vitrane2.
+// else ~/.config/vitrane2. A file in the executable's own folder is the program's settings file:
+// it may be kept in the configuration directory instead (profile_place.cpp), and when it cannot
+// be read or saved one line on stderr says which file, why, and where the settings went.
+// A file the user may not write (read-only) is never replaced.
 // Limits: no cache, each call reads the file; two writers racing lose one of the two edits,
 // never the file; an interrupted write can leave a ".NAME.XXXXXX" temporary file beside it.
 #include "kernel/kernel_private.h"
 
+#include <platform/profile_place.h>
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -43,13 +51,54 @@ std::string ProfilePath(const char* name, bool* inConfigDirectory) {
     return directory + "/" + (name ? name : "win.ini");
 }
 
-// Creates every missing directory of `path`, private to the user as configuration is.
-bool MakeDirectories(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string prefix = path.substr(0, slash);
-        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
+// A profile file as the functions below use it: where it is read and written, and for the
+// program's own settings file what the messages need.
+struct ProfileFile {
+    std::string read;
+    std::string write;
+    bool inConfigDirectory = false;
+    const std::string* requested = nullptr; // the program's settings file as named, else null
+    const ProfilePlace* place = nullptr;
+};
+
+struct ProgramProfile {
+    ProfilePlace place;
+    bool readReported = false;
+    bool writeReported = false;
+};
+
+// The program's settings files met so far, each placed once for the whole run.
+std::map<std::string, ProgramProfile>& ProgramProfiles() {
+    static std::map<std::string, ProgramProfile> profiles;
+    return profiles;
+}
+
+ProfileFile OpenProfile(const char* name) {
+    ProfileFile file;
+    file.read = file.write = ProfilePath(name, &file.inConfigDirectory);
+    if (file.inConfigDirectory || file.read.empty()) return file;
+    std::string executable = ExecutablePath();
+    if (executable.empty() || FolderOf(file.read) != FolderOf(executable)) return file;
+    auto found = ProgramProfiles().find(file.read);
+    if (found == ProgramProfiles().end()) {
+        ProgramProfile program{PlaceProgramProfile(file.read, executable)};
+        found = ProgramProfiles().emplace(file.read, std::move(program)).first;
     }
+    file.requested = &found->first;
+    file.place = &found->second.place;
+    file.read = file.place->read;
+    file.write = file.place->write;
+    return file;
+}
+
+// One line on stderr about the program's settings file, at most once per kind and file.
+void Report(const ProfileFile& file, bool write, const std::string& text) {
+    if (!file.requested) return;
+    ProgramProfile& program = ProgramProfiles().find(*file.requested)->second;
+    bool& reported = write ? program.writeReported : program.readReported;
+    if (reported) return;
+    reported = true;
+    std::fprintf(stderr, "%s: %s\n", NameOf(ExecutablePath()).c_str(), text.c_str());
 }
 
 FileText ReadProfileFile(const std::string& path) {
@@ -124,7 +173,9 @@ bool ReplaceFile(const std::string& path, const std::string& content, const stru
     std::string temporary = directory + "/." + base + ".XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        int error = errno;
+        SetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error));
+        errno = error;
         return false;
     }
     mode_t mode;
@@ -151,6 +202,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, const stru
     if (!ok) {
         unlink(temporary.c_str());
         SetLastError(ErrorFromErrno(error));
+        errno = error;
         return false;
     }
     // The rename itself survives a crash once the directory is synced.
@@ -160,6 +212,44 @@ bool ReplaceFile(const std::string& path, const std::string& content, const stru
         close(directoryFd);
     }
     return true;
+}
+
+// Reads the profile named `name`; for the program's settings file a file that is there but
+// cannot be read is reported.
+FileText ReadNamedProfile(const char* name) {
+    ProfileFile place = OpenProfile(name);
+    FileText file = ReadProfileFile(place.read);
+    if (file.status == ReadStatus::Unreadable) {
+        Report(place, false,
+               "cannot read the settings in " + place.read + " (" + std::strerror(file.error) +
+                   "); starting from the defaults");
+    } else if (file.status == ReadStatus::TooLarge) {
+        Report(place, false,
+               "the settings file " + place.read +
+                   " is larger than 1 MiB: only its beginning is read");
+    }
+    return file;
+}
+
+// Says where the program's settings went, or that they could not be saved (`error` the errno).
+void ReportWrite(const ProfileFile& place, bool saved, int error) {
+    if (!place.requested) return;
+    const std::string& requested = *place.requested;
+    if (!saved) {
+        std::string text =
+            "cannot save the settings in " + place.write + " (" + std::strerror(error) + ")";
+        if (!place.place->fallbackProblem.empty())
+            text += ", nor in the configuration folder (" + place.place->fallbackProblem + ")";
+        Report(place, true, text + "; they are not saved and the file there is unchanged");
+    } else if (place.write != requested && !place.place->besideProblem.empty()) {
+        Report(place, true,
+               "cannot save the settings in " + requested + " (" + place.place->besideProblem +
+                   "); saved them in " + place.write + " instead");
+    } else if (place.write == requested && !place.place->fallbackProblem.empty()) {
+        Report(place, true,
+               "the configuration folder cannot take the settings (" +
+                   place.place->fallbackProblem + "); saved them in " + requested);
+    }
 }
 
 } // namespace
@@ -175,8 +265,7 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    bool inConfig;
-    FileText file = ReadProfileFile(ProfilePath(lpFileName, &inConfig));
+    FileText file = ReadNamedProfile(lpFileName);
     SetLastError(file.status == ReadStatus::Missing ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
     return profile::ReadString(ReadableText(file), lpAppName, lpKeyName, lpDefault,
                                lpReturnedString, nSize);
@@ -185,8 +274,7 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
 UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,
                                   LPCSTR lpFileName) {
     if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
-    bool inConfig;
-    FileText file = ReadProfileFile(ProfilePath(lpFileName, &inConfig));
+    FileText file = ReadNamedProfile(lpFileName);
     std::vector<profile::Line> lines = profile::ParseLines(ReadableText(file));
     long header = profile::FindSection(lines, lpAppName);
     long entry = header >= 0 ? profile::FindEntry(lines, header, lpKeyName) : -1;
@@ -202,46 +290,51 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    bool inConfig;
-    std::string path = ProfilePath(lpFileName, &inConfig);
+    ProfileFile place = OpenProfile(lpFileName);
+    std::string path = place.write;
     if (path.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (inConfig && !MakeDirectories(path.substr(0, path.rfind('/')))) {
-        SetLastError(ErrorFromErrno(errno));
+    auto fail = [&](DWORD code, int error) {
+        ReportWrite(place, false, error);
+        SetLastError(code);
         return FALSE;
-    }
+    };
+    if (place.inConfigDirectory && !MakeDirectories(FolderOf(path)))
+        return fail(ErrorFromErrno(errno), errno);
     // Write through a symbolic link to the file it names, so the link survives the rename.
     struct stat link;
     if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char* target = realpath(path.c_str(), nullptr);
-        if (!target) {
-            SetLastError(ErrorFromErrno(errno));
-            return FALSE;
-        }
+        if (!target) return fail(ErrorFromErrno(errno), errno);
         path = target;
         std::free(target);
     }
     FileText file = ReadProfileFile(path);
-    if (file.status == ReadStatus::Unreadable) {
-        // Rewriting a file that could not be read would lose what it holds.
-        SetLastError(ErrorFromErrno(file.error));
-        return FALSE;
-    }
-    if (file.status == ReadStatus::TooLarge) {
-        SetLastError(ERROR_FILE_TOO_LARGE);
-        return FALSE;
-    }
+    // Rewriting a file that could not be read would lose what it holds.
+    if (file.status == ReadStatus::Unreadable) return fail(ErrorFromErrno(file.error), file.error);
+    if (file.status == ReadStatus::TooLarge) return fail(ERROR_FILE_TOO_LARGE, EFBIG);
+    bool exists = file.status == ReadStatus::Ok;
+    // A file its user may not write is read-only: the system refuses to replace it.
+    if (exists && access(path.c_str(), W_OK) != 0) return fail(ERROR_ACCESS_DENIED, errno);
+    // The first save of a settings file kept away from its program starts from the copy
+    // beside the program, so its other sections and keys come along.
+    FileText original;
+    if (!exists && place.read != place.write) original = ReadProfileFile(place.read);
     std::string edited;
-    if (profile::ApplyEdit(file.text, lpAppName, lpKeyName, lpString, edited) !=
-        profile::EditError::None) {
+    if (profile::ApplyEdit(exists ? std::string_view(file.text) : ReadableText(original), lpAppName,
+                           lpKeyName, lpString, edited) != profile::EditError::None) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    bool exists = file.status == ReadStatus::Ok;
     if ((exists && edited == file.text) || (!exists && edited.empty())) return TRUE;
-    return ReplaceFile(path, edited, exists ? &file.info : nullptr) ? TRUE : FALSE;
+    if (!ReplaceFile(path, edited, exists ? &file.info : nullptr)) {
+        ReportWrite(place, false, errno);
+        return FALSE;
+    }
+    ReportWrite(place, true, 0);
+    return TRUE;
 }
 
 DWORD WINAPI GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,

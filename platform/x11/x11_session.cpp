@@ -1,6 +1,7 @@
 // x11_session.cpp: the end of the session and time. SIGTERM, SIGHUP and SIGINT only write a
 // byte to a self-pipe (the loop's wait watches it) and nextEvent turns it into EndSession;
-// tick count from CLOCK_MONOTONIC, local time from localtime_r, sleep with nanosleep.
+// tick count from CLOCK_BOOTTIME (it goes on counting while the machine sleeps, as the system's
+// tick count does), local time from localtime_r, sleep with nanosleep.
 // Limits: one set of handlers per process; the previous ones come back at close().
 #include "x11/x11_private.h"
 
@@ -67,7 +68,8 @@ bool TakeSignal() {
 
 uint32_t TickCount() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    // The uptime on the face must include suspended time; CLOCK_MONOTONIC stops then.
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) clock_gettime(CLOCK_MONOTONIC, &now);
     uint64_t ms =
         static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms); // wraps at 2^32 ms, like GetTickCount

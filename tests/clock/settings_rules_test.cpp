@@ -67,13 +67,16 @@ TEST(IniPathBesideModule, APathThatDoesNotFitIsRefusedAndNothingIsWrittenPastThe
         std::string module;
         bool fits;
     };
+    // MAX_PATH is the platform's limit (260 on one system, 4096 on another): the rule is the
+    // same at the edge of either.
     const std::string dir = "/d/";
+    const size_t room = MAX_PATH - dir.size() - sizeof(".ini"); // characters of the name
     const Case cases[] = {
-        {dir + std::string(252, 'a'), true},         // 255 + ".ini" + NUL = 260
-        {dir + std::string(253, 'a'), false},        // one more
-        {dir + std::string(250, 'a') + ".x", true},  // dot at 253: 253 + 5 fits
-        {dir + std::string(253, 'a') + ".x", false}, // dot at 256: does not
-        {dir + std::string(400, 'a') + ".exe", false},
+        {dir + std::string(room, 'a'), true},             // fills the buffer exactly
+        {dir + std::string(room + 1, 'a'), false},        // one more
+        {dir + std::string(room - 2, 'a') + ".x", true},  // the dot where the name ends
+        {dir + std::string(room + 1, 'a') + ".x", false}, // one further: does not fit
+        {dir + std::string(MAX_PATH + 140, 'a') + ".exe", false},
     };
     for (const Case& c : cases) {
         char buffer[MAX_PATH + 16];

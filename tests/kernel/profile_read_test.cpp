@@ -209,14 +209,20 @@ TEST(ProfileReadBadInput, DeviceReadsAsEmpty) {
 }
 
 TEST(ProfileReadBadInput, UnreadableFileGivesDefaults) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     std::string path = dir.Path("locked.ini");
     WriteFile(path, "[S]\nk=v\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    char buffer[16];
-    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "def", buffer, sizeof buffer, path.c_str()), 3u);
-    EXPECT_STREQ(buffer, "def");
+    std::string got = AsUnprivilegedUser(
+        [&] {
+            char buffer[16];
+            DWORD length =
+                GetPrivateProfileStringA("S", "k", "def", buffer, sizeof buffer, path.c_str());
+            return std::to_string(length) + " " + buffer;
+        },
+        dir.Root());
+    if (got.rfind("skip:", 0) == 0) GTEST_SKIP() << got;
+    EXPECT_EQ(got, "3 def");
 }
 
 // A 1 GB sparse file: only the first MiB counts, so a key there is found at once and a key

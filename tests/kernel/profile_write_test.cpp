@@ -220,12 +220,17 @@ TEST(ProfileWriteFile, RefusesToRewriteWhatItCannotReadWhole) {
 }
 
 TEST(ProfileWriteFile, UnreadableFileIsNotOverwritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     std::string path = dir.Path("locked.ini");
     WriteFile(path, "[A]\nkeep=1\n");
-    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
-    EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "1", path.c_str()));
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0); // its owner may write it, not read it
+    std::string got = AsUnprivilegedUser(
+        [&] {
+            return WritePrivateProfileStringA("A", "k", "1", path.c_str()) ? "written" : "refused";
+        },
+        dir.Root(), {dir.Root().string(), path});
+    if (got.rfind("skip:", 0) == 0) GTEST_SKIP() << got;
+    EXPECT_EQ(got, "refused");
     chmod(path.c_str(), 0600);
     EXPECT_EQ(ReadFile(path).value_or(""), "[A]\nkeep=1\n");
 }
@@ -255,16 +260,39 @@ namespace {
 
 // A directory the user cannot write: the write fails, the file stays, nothing is left behind.
 TEST(ProfileWriteFile, ReadOnlyDirectoryFailsCleanly) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes every directory";
     TempDir dir;
     std::string sub = dir.Path("ro");
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
     std::string path = sub + "/s.ini";
     WriteFile(path, "[A]\nk=1\n");
     ASSERT_EQ(chmod(sub.c_str(), 0500), 0);
-    EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "2", path.c_str()));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    std::string got = AsUnprivilegedUser(
+        [&] {
+            BOOL written = WritePrivateProfileStringA("A", "k", "2", path.c_str());
+            return std::to_string(written) + " " + std::to_string(GetLastError());
+        },
+        dir.Root(), {sub, path});
+    if (got.rfind("skip:", 0) == 0) GTEST_SKIP() << got;
+    EXPECT_EQ(got, "0 " + std::to_string(ERROR_ACCESS_DENIED));
     chmod(sub.c_str(), 0700);
+    EXPECT_EQ(ReadFile(path).value_or(""), "[A]\nk=1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), {}), 1) << "a file was left";
+}
+
+// A read-only file in a writable folder is refused as the system refuses it, and stays.
+TEST(ProfileWriteFile, ReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    std::string path = dir.Path("readonly.ini");
+    WriteFile(path, "[A]\nk=1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    std::string got = AsUnprivilegedUser(
+        [&] {
+            BOOL written = WritePrivateProfileStringA("A", "k", "2", path.c_str());
+            return std::to_string(written) + " " + std::to_string(GetLastError());
+        },
+        dir.Root(), {dir.Root().string(), path});
+    if (got.rfind("skip:", 0) == 0) GTEST_SKIP() << got;
+    EXPECT_EQ(got, "0 " + std::to_string(ERROR_ACCESS_DENIED));
     EXPECT_EQ(ReadFile(path).value_or(""), "[A]\nk=1\n");
 }
 

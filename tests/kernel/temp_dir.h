@@ -7,9 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <optional>
+#include <pwd.h>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TempDir {
   public:
@@ -62,4 +69,40 @@ inline std::string Visible(const std::string& bytes) {
             out += static_cast<char>(c);
     }
     return out;
+}
+
+// Permission checks do not hold for root. Runs `check` in a child process as the user "nobody"
+// when this process is root (in this process otherwise) and returns what it returned, or a text
+// starting with "skip:" when that cannot be done. `owned` paths are given to nobody first, and
+// the scratch folder `root` is opened for it to pass through.
+inline std::string AsUnprivilegedUser(const std::function<std::string()>& check,
+                                      const std::filesystem::path& root = {},
+                                      const std::vector<std::string>& owned = {}) {
+    if (geteuid() != 0) return check();
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) return "skip: no user nobody";
+    if (!root.empty()) chmod(root.c_str(), 0711);
+    for (const std::string& path : owned) {
+        if (chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return "skip: chown failed";
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return "skip: no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string result =
+            setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0
+                ? check()
+                : "skip: cannot become nobody";
+        ssize_t ignored = write(fds[1], result.data(), result.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char chunk[512];
+    for (ssize_t got; (got = read(fds[0], chunk, sizeof chunk)) > 0;) result.append(chunk, got);
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return result;
 }

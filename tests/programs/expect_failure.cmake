@@ -1,7 +1,8 @@
-# Runs PROGRAM with the environment settings ENV (a ;-list of NAME=VALUE, "-u NAME" to unset)
-# and fails unless it exits with STATUS and its standard error matches MESSAGE.
+# Runs PROGRAM with the arguments ARGS (a ;-list) and the environment settings ENV (a ;-list of
+# NAME=VALUE, "-u NAME" to unset) and fails unless it exits with STATUS and its standard error
+# matches MESSAGE (at most two lines: the message and the hint that may follow it).
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${ENV} ${PROGRAM}
+  COMMAND ${CMAKE_COMMAND} -E env ${ENV} ${PROGRAM} ${ARGS}
   RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 20)
 if(NOT status STREQUAL "${STATUS}")
   message(FATAL_ERROR "${PROGRAM} ended with status ${status}, not ${STATUS}: ${errors}")
@@ -11,6 +12,6 @@ if(NOT errors MATCHES "${MESSAGE}")
 endif()
 string(REGEX MATCHALL "\n" lines "${errors}")
 list(LENGTH lines count)
-if(count GREATER 1)
-  message(FATAL_ERROR "${PROGRAM} said more than one line: ${errors}")
+if(count GREATER 2)
+  message(FATAL_ERROR "${PROGRAM} said more than two lines: ${errors}")
 endif()

@@ -29,3 +29,35 @@ add_test(NAME program_clock_unknown_backend
                  -P ${CMAKE_CURRENT_LIST_DIR}/expect_failure.cmake)
 set_tests_properties(program_clock_without_display program_clock_unknown_backend
                      PROPERTIES LABELS programs)
+
+# Where the clock's settings go from a build folder, an installed bin folder, a long path, a
+# symbolic link, a read-only file or folder, and with nowhere to go (tests run as root switch to
+# the user nobody for those).
+add_test(NAME program_clock_settings_place
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/settings_place_test.sh $<TARGET_FILE:vitrane2>)
+set_tests_properties(program_clock_settings_place PROPERTIES LABELS programs
+                     FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77)
+
+# The clock's command line, as GNU programs answer: --help and --version print and exit 0 (no
+# display needed), anything else is refused with status 2.
+add_test(NAME program_clock_help
+         COMMAND ${CMAKE_COMMAND} -E env DISPLAY=:9999 $<TARGET_FILE:vitrane2> --help)
+set_tests_properties(program_clock_help PROPERTIES LABELS programs
+                     PASS_REGULAR_EXPRESSION "^Usage: vitrane2 \\[OPTION\\]\n.*--version")
+add_test(NAME program_clock_version
+         COMMAND ${CMAKE_COMMAND} -E env DISPLAY=:9999 $<TARGET_FILE:vitrane2> --version)
+set_tests_properties(program_clock_version PROPERTIES LABELS programs
+                     PASS_REGULAR_EXPRESSION "^vitrane2 ${PROJECT_VERSION}\n$")
+function(vitrane2_refused_arguments name message)
+  add_test(NAME program_clock_refuses_${name}
+           COMMAND ${CMAKE_COMMAND} "-DENV=DISPLAY=:9999" -DPROGRAM=$<TARGET_FILE:vitrane2>
+                   "-DARGS=${ARGN}" -DSTATUS=2
+                   "-DMESSAGE=^vitrane2: ${message}\nTry 'vitrane2 --help' for more information.\n$"
+                   -P ${CMAKE_CURRENT_LIST_DIR}/expect_failure.cmake)
+  set_tests_properties(program_clock_refuses_${name} PROPERTIES LABELS programs)
+endfunction()
+vitrane2_refused_arguments(unknown_option "unrecognized option '--bogus'" --bogus)
+vitrane2_refused_arguments(unknown_short_option "invalid option -- 'x'" -x)
+vitrane2_refused_arguments(argument "unexpected argument 'foo'" foo)
+vitrane2_refused_arguments(argument_after_end "unexpected argument 'foo'" -- foo)
+vitrane2_refused_arguments(value_for_help "option '--help' doesn't allow an argument" --help=1)

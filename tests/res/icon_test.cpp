@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -96,6 +98,41 @@ TEST(Icons, ChooseImageBySize) {
         const plat::IconImage* image = plat::ChooseIconImage(*icon, c.asked);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->width, c.got) << "asked for " << c.asked;
+    }
+}
+
+// The desktop icons: the whole face at every size, centred (the rim reaches each edge's middle
+// and leaves the corners clear), opaque inside, with soft edges at the rim only.
+TEST(Icons, DesktopIconsShowTheWholeFaceAtEverySize) {
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const icongen::RgbaImage image = icongen::DrawDesktopIcon(size);
+        ASSERT_EQ(image.size, size);
+        ASSERT_EQ(image.pixels.size(), size_t(size * size));
+        auto alpha = [&](int x, int y) { return image.pixels[size_t(y * size + x)] >> 24; };
+        const int middle = size / 2, last = size - 1;
+        EXPECT_EQ(alpha(middle, middle), 0xFFu);
+        // The face's margin is the same on all four sides and small: nothing is cut off.
+        int margins[4] = {0, 0, 0, 0};
+        while (margins[0] < middle && alpha(margins[0], middle) == 0) ++margins[0];
+        while (margins[1] < middle && alpha(last - margins[1], middle) == 0) ++margins[1];
+        while (margins[2] < middle && alpha(middle, margins[2]) == 0) ++margins[2];
+        while (margins[3] < middle && alpha(middle, last - margins[3]) == 0) ++margins[3];
+        for (int margin : margins) {
+            EXPECT_LE(margin, size / 32 + 1);
+            EXPECT_LE(std::abs(margin - margins[0]), 1);
+        }
+        for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+            EXPECT_EQ(alpha(x, y), 0u) << "corner " << x << ", " << y;
+        // The disc's coverage is the same on opposite sides of the centre.
+        int lopsided = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                lopsided += std::abs(int(alpha(x, y)) - int(alpha(last - x, last - y))) > 64;
+        EXPECT_EQ(lopsided, 0);
+        int partial = 0;
+        for (uint32_t pixel : image.pixels) partial += (pixel >> 24) != 0 && (pixel >> 24) != 0xFF;
+        EXPECT_GT(partial, 0) << "no smooth edge";
     }
 }
 

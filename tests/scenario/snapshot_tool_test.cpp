@@ -184,7 +184,7 @@ TEST_F(SnapshotTool, HelpExplainsEveryOptionAndSucceeds) {
     ToolRun run = RunTool({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--wallpaper", "--size", "--time", "--ticks", "--ini", "--seconds",
-                               "--output", "--help", "Exit status"}) {
+                               "--output", "--window", "--help", "--version", "Exit status"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option << " is not explained";
     }
 }
@@ -199,6 +199,7 @@ TEST_F(SnapshotTool, BadOptionsExitWithStatusTwoAndAClearMessage) {
     const Case cases[] = {
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"stray"}, "unexpected argument \"stray\""},
+        {{"--", "stray"}, "unexpected argument \"stray\""},
         {{"--size"}, "option --size needs a value"},
         {{"--size="}, "option --size needs a value"},
         {{"--size=800"}, "--size must be WIDTHxHEIGHT"},
@@ -206,6 +207,7 @@ TEST_F(SnapshotTool, BadOptionsExitWithStatusTwoAndAClearMessage) {
         {{"--size=800x8193"}, "--size must be WIDTHxHEIGHT"},
         {{"--size=-800x600"}, "--size must be WIDTHxHEIGHT"},
         {{"--time=noon"}, "--time must be a real date and time"},
+        {{"--time=NOW"}, "--time must be a real date and time"},
         {{"--time=2023-02-29 10:00:00"}, "--time must be a real date and time"},
         {{"--time=2024-01-01 24:00:00"}, "--time must be a real date and time"},
         {{"--time=2024-01-01 10:00:00 extra"}, "--time must be a real date and time"},
@@ -235,10 +237,91 @@ TEST_F(SnapshotTool, BadOptionsExitWithStatusTwoAndAClearMessage) {
     }
 }
 
-TEST_F(SnapshotTool, UnwritableOutputFailsWithStatusOne) {
-    ToolRun run = RunTool({"--output=" + File("no-such-directory/picture.png")});
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("cannot write the picture"), std::string::npos) << run.output;
+TEST_F(SnapshotTool, VersionPrintsAndSucceeds) {
+    ToolRun run = RunTool({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("vitrane2-snapshot ", 0), 0u) << run.output;
+}
+
+// The picture goes through a symbolic link to its file; what is not a regular file (a folder,
+// a pipe, a link to either) is never replaced, and the message says why.
+TEST_F(SnapshotTool, OutputThroughLinksAndNeverOverWhatIsNotAFile) {
+    mkdir(File("folder").c_str(), 0700);
+    ASSERT_EQ(mkfifo(File("pipe").c_str(), 0600), 0);
+    symlink(File("pipe").c_str(), File("to-pipe").c_str());
+    symlink(File("target.png").c_str(), File("link.png").c_str());
+    symlink("later.png", File("to-later.png").c_str()); // a file still to be made, relative
+    struct Case {
+        std::string output;
+        int status;
+        const char* message; // for a refusal
+        std::string written; // for a picture
+    };
+    const Case cases[] = {
+        {File("link.png"), 0, "", File("target.png")},
+        {File("to-later.png"), 0, "", File("later.png")},
+        {File("folder"), 1, "it is a folder", ""},
+        {File("pipe"), 1, "it is not a regular file", ""},
+        {File("to-pipe"), 1, "it is not a regular file", ""},
+        {File("no-such-directory/picture.png"), 1, "No such file or directory", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ToolRun run = RunTool({"--seconds=0", "--output", c.output});
+        EXPECT_EQ(run.status, c.status) << run.output;
+        if (c.status != 0) {
+            EXPECT_NE(
+                run.output.find("cannot write the picture \"" + c.output + "\": " + c.message),
+                std::string::npos)
+                << run.output;
+            continue;
+        }
+        struct stat info;
+        ASSERT_EQ(lstat(c.output.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+        Picture picture;
+        EXPECT_TRUE(ReadPicture(c.written, picture));
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(File("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    std::set<std::string> left = Listing(directory);
+    EXPECT_EQ(left, (std::set<std::string>{".", "..", "folder", "pipe", "to-pipe", "link.png",
+                                           "target.png", "to-later.png", "later.png"}))
+        << "a temporary file was left";
+    rmdir(File("folder").c_str());
+}
+
+// --window writes the clock's window alone: the same pixels as that part of the whole screen.
+// An empty settings file is a file without settings: the first run's picture.
+TEST_F(SnapshotTool, WindowOnlyAndAnEmptySettingsFile) {
+    const std::vector<std::string> common = {"--size=400x300", "--wallpaper=#808080",
+                                             "--time=2024-03-05 14:30:00", "--seconds=2"};
+    Picture screen = Snapshot(common, "screen.png");
+    std::vector<std::string> windowOnly = common;
+    windowOnly.push_back("--window");
+    std::ofstream(File("empty.ini"));
+    windowOnly.push_back("--ini=" + File("empty.ini"));
+    Picture window = Snapshot(windowOnly, "window.png");
+    ASSERT_EQ(window.width, kFirstRunWindow.right - kFirstRunWindow.left);
+    ASSERT_EQ(window.height, kFirstRunWindow.bottom - kFirstRunWindow.top);
+    const RECT whole = {0, 0, window.width, window.height};
+    EXPECT_EQ(CountDifferent(window, whole,
+                             [&](int x, int y) {
+                                 return screen.At(x + kFirstRunWindow.left,
+                                                  y + kFirstRunWindow.top);
+                             }),
+              0);
+}
+
+// "--time now" starts the clock at this machine's time: the date on the face differs from the
+// fixed default's, and the run succeeds.
+TEST_F(SnapshotTool, TimeNowIsAccepted) {
+    Picture fixed = Snapshot({"--size=300x300", "--window"}, "fixed.png");
+    Picture now = Snapshot({"--size=300x300", "--window", "--time", "now"}, "now.png");
+    ASSERT_EQ(now.width, fixed.width);
+    const RECT whole = {0, 0, now.width, now.height};
+    EXPECT_GT(CountDifferent(now, whole, [&](int x, int y) { return fixed.At(x, y); }), 0);
 }
 
 // A normal run over each kind of wallpaper: a picture of the given size in which the clock

@@ -33,7 +33,7 @@ wine_session_stop() {
 wine_session_start() {
     local name=$1
     for tool in Xvfb wine wineboot wineserver import display; do
-        command -v "$tool" >/dev/null || wine_fail "$tool is not installed (./setup.sh test)"
+        command -v "$tool" >/dev/null || wine_fail "$tool is not installed (./setup.sh windows)"
     done
     wine_tmp=$(mktemp -d "/tmp/vitrane2-$name.XXXXXX")
     trap wine_session_stop EXIT

@@ -40,13 +40,14 @@ bool ClearOfTheDial(int x, int y) {
     return dx * dx + dy * dy > 88 * 88;
 }
 
-class ClockEndToEnd : public ::testing::TestWithParam<Manager> {
+// The real clock copied into a fresh folder and started on its own Xvfb.
+class ClockOnXvfb : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const std::string missing = MissingTool(GetParam());
+    void StartClock(Manager manager) {
+        const std::string missing = MissingTool(manager);
         if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         ASSERT_FALSE(folder.path().empty());
-        ASSERT_EQ(server.Start(GetParam() == Manager::Openbox), "");
+        ASSERT_EQ(server.Start(manager == Manager::Openbox), "");
         executable = folder.path() + "/vitrane2";
         ASSERT_EQ(x11test::Run({"cp", VITRANE2_CLOCK_PROGRAM, executable}), 0);
         ASSERT_TRUE(clock.Start({executable}, folder.path()));
@@ -96,8 +97,8 @@ class ClockEndToEnd : public ::testing::TestWithParam<Manager> {
     }
 
     // Ends the session as the desktop does and returns the settings file's lines.
-    std::vector<std::string> EndAndReadSettings() {
-        EXPECT_EQ(kill(clock.pid(), SIGTERM), 0);
+    std::vector<std::string> EndAndReadSettings(int signal = SIGTERM) {
+        EXPECT_EQ(kill(clock.pid(), signal), 0);
         EXPECT_EQ(clock.WaitForExit(5000), 0);
         std::istringstream text(ReadWholeFile(folder.path() + "/vitrane2.ini"));
         std::vector<std::string> lines;
@@ -124,6 +125,11 @@ class ClockEndToEnd : public ::testing::TestWithParam<Manager> {
     ChildProgram clock;
     std::string executable;
     Window xid = 0;
+};
+
+class ClockEndToEnd : public ClockOnXvfb, public ::testing::WithParamInterface<Manager> {
+  protected:
+    void SetUp() override { StartClock(GetParam()); }
 };
 
 TEST_P(ClockEndToEnd, FirstRunShowsTheTintedWallpaperAndSavesTheFirstRunFile) {
@@ -177,6 +183,58 @@ TEST_P(ClockEndToEnd, LeftDragMovesTheWindowAndTheBackdropFollows) {
     ExpectTintedBackdrop();
     ExpectFirstRunFile(EndAndReadSettings(), "40, 50, 240, 250");
 }
+
+// The end of the session in the middle of a drag: the inverted frame goes with the clock, and
+// the drag is not committed. With no manager the clock's window goes too, so every pixel of
+// the root is the wallpaper again.
+class ClockDragAtSessionEnd : public ClockOnXvfb, public ::testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override { StartClock(Manager::NoManager); }
+};
+
+TEST_P(ClockDragAtSessionEnd, ASignalDuringADragLeavesNoInvertedPixels) {
+    if (!CommandExists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ExpectTintedBackdrop();
+    const int x = 10 + kFrame + 60, y = 10 + kFrame + 100;
+    std::vector<std::string> press{"xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                                   "sleep",   "0.1",       "mousedown",       "1"};
+    for (int step = 1; step <= 5; ++step) {
+        for (const std::string& word :
+             {std::string("sleep"), std::string("0.02"), std::string("mousemove"),
+              std::to_string(x + 6 * step), std::to_string(y + 8 * step)}) {
+            press.push_back(word);
+        }
+    }
+    ASSERT_EQ(x11test::Run(press), 0);
+    const int width = DisplayWidth(server.display(), 0),
+              height = DisplayHeight(server.display(), 0);
+    auto changedPixels = [&](bool outsideTheWindowOnly) {
+        std::vector<uint32_t> shot = server.Grab(0, 0, width, height);
+        int changed = 0;
+        for (int sy = 0; sy < height; ++sy) {
+            for (int sx = 0; sx < width; ++sx) {
+                if (outsideTheWindowOnly && sx < 210 && sy < 210) continue;
+                if (shot[static_cast<size_t>(sy) * width + sx] != Wallpaper(sx, sy)) ++changed;
+            }
+        }
+        return changed;
+    };
+    ASSERT_TRUE(XServer::WaitFor([&] { return changedPixels(true) > 0; }, 5000))
+        << "the drag frame never reached the screen";
+    std::vector<std::string> lines = EndAndReadSettings(GetParam());
+    int left = -1;
+    EXPECT_TRUE(XServer::WaitFor([&] { return (left = changedPixels(false)) == 0; }, 3000))
+        << left << " pixels of the root are not the wallpaper after the clock ended";
+    x11test::Run({"xdotool", "mouseup", "1"});
+    ExpectFirstRunFile(lines, "10, 10, 210, 210");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ClockDragAtSessionEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                                : info.param == SIGINT ? "SIGINT"
+                                                                       : "SIGHUP");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Managers, ClockEndToEnd,
                          ::testing::Values(Manager::NoManager, Manager::Openbox),

@@ -2,6 +2,7 @@
 #include "x11_fixture.h"
 
 #include <csignal>
+#include <ctime>
 
 namespace x11test {
 namespace {
@@ -72,6 +73,17 @@ TEST(X11Time, TickCountAdvancesWithSleep) {
     EXPECT_TRUE(now.month >= 1 && now.month <= 12);
     EXPECT_TRUE(now.dayOfWeek >= 0 && now.dayOfWeek <= 6);
     EXPECT_TRUE(now.millisecond >= 0 && now.millisecond < 1000);
+}
+
+// The uptime counts the time the machine slept, as the system's tick count does: the count
+// follows the boot-time clock, which (unlike the monotonic one) goes on during a suspend.
+TEST(X11Time, TickCountFollowsTheBootTimeClock) {
+    timespec boot{};
+    ASSERT_EQ(clock_gettime(CLOCK_BOOTTIME, &boot), 0);
+    uint64_t bootMs = uint64_t(boot.tv_sec) * 1000u + uint64_t(boot.tv_nsec) / 1000000u;
+    uint32_t ticks = kX11Driver.tickCount();
+    EXPECT_LT(uint32_t(ticks - uint32_t(bootMs)), 1000u)
+        << "ticks " << ticks << ", boot " << bootMs;
 }
 
 } // namespace

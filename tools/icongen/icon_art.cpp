@@ -214,6 +214,55 @@ std::vector<uint8_t> EncodeIco(const std::vector<IndexedImage>& images) {
     return out;
 }
 
+RgbaImage DrawDesktopIcon(int size) {
+    // The small image keeps the bold face of the small .ico; larger ones the full face.
+    std::vector<Shape> shapes = FaceShapes(size <= 16 ? FaceStyle::Bold : FaceStyle::Detailed);
+    // Samples lie on a grid 16 times finer than the face's units, centred in their cells, so
+    // opposite sides of the face are sampled alike and no sample sits on a shape's edge.
+    constexpr int64_t kFine = 16;
+    for (Shape& shape : shapes) {
+        shape.a = {shape.a.x * kFine, shape.a.y * kFine};
+        shape.b = {shape.b.x * kFine, shape.b.y * kFine};
+        shape.radius *= kFine;
+    }
+    const int samples = size <= 64 ? 8 : 4; // per side of a pixel
+    const int64_t perSide = int64_t(size) * samples;
+    RgbaImage image;
+    image.size = size;
+    image.pixels.assign(static_cast<size_t>(size * size), 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            uint32_t red = 0, green = 0, blue = 0, covered = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const Point sample{((x * samples + sx) * 2 + 1) * kSpan * kFine / (2 * perSide),
+                                       ((y * samples + sy) * 2 + 1) * kSpan * kFine /
+                                           (2 * perSide)};
+                    for (size_t s = shapes.size(); s-- > 0;) {
+                        if (!Covers(shapes[s], sample)) continue;
+                        const int colour = shapes[s].colour != kRimColour ? shapes[s].colour
+                                           : sample.x + sample.y < 2 * kCentre * kFine ? kBlue
+                                                                                       : kNavy;
+                        const uint32_t rgb = kVgaPalette[colour];
+                        red += rgb >> 16 & 0xFF;
+                        green += rgb >> 8 & 0xFF;
+                        blue += rgb & 0xFF;
+                        ++covered;
+                        break;
+                    }
+                }
+            }
+            if (covered == 0) continue;
+            const uint32_t all = uint32_t(samples * samples);
+            // Colour from the covered samples, opacity from how many there were.
+            image.pixels[static_cast<size_t>(y * size + x)] =
+                (covered * 255 + all / 2) / all << 24 | (red + covered / 2) / covered << 16 |
+                (green + covered / 2) / covered << 8 | (blue + covered / 2) / covered;
+        }
+    }
+    return image;
+}
+
 std::vector<GeneratedIcon> GenerateIcons() {
     return {
         {"myicon.ico",

@@ -1,5 +1,6 @@
 // icon_art.h: the clock's icons, drawn in the 16 standard VGA colours and encoded as .ico
-// files (4 bits a pixel with a transparency mask). Integer geometry only, so the output is the
+// files (4 bits a pixel with a transparency mask), and the desktop icons of the same face in
+// full colour with smooth edges. Integer geometry only, so the output is the
 // same byte for byte on every machine.
 #pragma once
 
@@ -30,6 +31,14 @@ struct GeneratedIcon {
 extern const uint32_t kVgaPalette[16];
 
 IndexedImage DrawClockFace(int size, FaceStyle style);
+
+// One image in full colour with smooth edges, pixels 0xAARRGGBB (straight alpha), rows
+// top-down: the desktop's icon (application grids and menus), any size from 16 to 1024.
+struct RgbaImage {
+    int size = 0;
+    std::vector<uint32_t> pixels;
+};
+RgbaImage DrawDesktopIcon(int size);
 std::vector<uint8_t> EncodeIco(const std::vector<IndexedImage>& images);
 
 // Every icon of the program: MYICON (32 × 32 and 16 × 16) and MYSMICON (32 × 32).

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -29,18 +30,22 @@ const char kUsage[] =
     "                       checkerboard, the default), a colour #RRGGBB, or a PNG file\n"
     "                       (tiled when smaller than the screen)\n"
     "  --size=WxH           the screen size, 16 to 8192 each (default 1024x768)\n"
-    "  --time=\"YYYY-MM-DD HH:MM:SS\"\n"
-    "                       the local time when the clock starts (default 1999-07-17 10:08:30)\n"
+    "  --time=\"YYYY-MM-DD HH:MM:SS\"|now\n"
+    "                       the local time when the clock starts (default 1999-07-17 10:08:30;\n"
+    "                       now: this machine's time)\n"
     "  --ticks=N            milliseconds since system start, for the uptime (default 0)\n"
     "  --ini=FILE           start from these settings (a Vitrane2 INI file); the file is\n"
-    "                       read through a temporary copy and never written\n"
-    "                       (default: no file, the first-run settings)\n"
+    "                       read through a temporary copy and never written; an empty\n"
+    "                       file holds no settings (default: no file, the first-run settings)\n"
     "  --seconds=N          virtual seconds the clock runs before the picture, 0 to 86400\n"
     "                       (default 3)\n"
-    "  --output=FILE        the PNG to write (default vitrane2-snapshot.png)\n"
-    "  --help               show this text\n"
+    "  --output=FILE        the PNG to write (default vitrane2-snapshot.png); written\n"
+    "                       through a symbolic link, and never over anything but a file\n"
+    "  --window             write only the clock's window, not the whole screen\n"
+    "  --help               show this text and exit\n"
+    "  --version            show the version and exit\n"
     "\n"
-    "Options also take their value as the next argument (--size 640x480).\n"
+    "Options also take their value as the next argument (--size 640x480); \"--\" ends them.\n"
     "Exit status: 0 picture written, 1 the picture could not be written, 2 bad options.\n";
 
 struct Options {
@@ -52,6 +57,7 @@ struct Options {
     std::optional<std::string> ini;
     unsigned seconds = 3;
     std::string output = "vitrane2-snapshot.png";
+    bool windowOnly = false;
 };
 
 [[noreturn]] void Refuse(const std::string& message) {
@@ -99,6 +105,18 @@ void ParseSize(const std::string& text, Options& options) {
 }
 
 void ParseTime(const std::string& text, Options& options) {
+    if (text == "now") {
+        time_t now = time(nullptr);
+        tm local;
+        if (!localtime_r(&now, &local)) Refuse("this machine's local time cannot be read");
+        options.year = local.tm_year + 1900;
+        options.month = local.tm_mon + 1;
+        options.day = local.tm_mday;
+        options.hour = local.tm_hour;
+        options.minute = local.tm_min;
+        options.second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second
+        return;
+    }
     int year, month, day, hour, minute, second;
     char extra;
     const bool read = sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour,
@@ -106,7 +124,8 @@ void ParseTime(const std::string& text, Options& options) {
     if (!read || year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 ||
         day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59)
-        Refuse("--time must be a real date and time \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"");
+        Refuse("--time must be a real date and time \"YYYY-MM-DD HH:MM:SS\" or now, not \"" + text +
+               "\"");
     options.year = year;
     options.month = month;
     options.day = day;
@@ -142,6 +161,18 @@ Options ParseOptions(int argc, char** argv) {
         if (argument == "--help" || argument == "-h") {
             fputs(kUsage, stdout);
             exit(0);
+        }
+        if (argument == "--version") {
+            printf("vitrane2-snapshot %s\n", SNAPSHOT_VERSION);
+            exit(0);
+        }
+        if (argument == "--window") {
+            options.windowOnly = true;
+            continue;
+        }
+        if (argument == "--") {
+            if (i + 1 < argc) Refuse("unexpected argument \"" + std::string(argv[i + 1]) + "\"");
+            break;
         }
         if (argument.rfind("--", 0) != 0) Refuse("unexpected argument \"" + argument + "\"");
         std::string name = argument;
@@ -202,10 +233,12 @@ class SettingsCopy {
         path = directory + "/vitrane2.ini";
         if (path.size() >= MAX_PATH) return false;
         if (source) {
+            // An empty file copies as an empty file: no settings, as on a first run.
             std::ifstream in(*source, std::ios::binary);
             std::ofstream out(path, std::ios::binary);
-            out << in.rdbuf();
-            if (!in || !out) return false;
+            char chunk[16384];
+            while (in.read(chunk, sizeof chunk) || in.gcount() > 0) out.write(chunk, in.gcount());
+            if (in.bad() || !out.flush()) return false;
         }
         UseIniPath(path.c_str());
         return true;
@@ -250,8 +283,20 @@ int main(int argc, char** argv) {
     // The picture is taken while the clock still shows; then every window is asked to close,
     // as the user's Close would, and WinMain returns.
     bool written = false;
+    std::string why;
+    int pictureWidth = options.width, pictureHeight = options.height;
     plat::headless::Schedule(uint64_t(options.seconds) * 1000, [&] {
-        written = plat::headless::SaveScreenPng(options.output);
+        RECT window;
+        HWND clock = FindWindowA("Vitrane2", NULL);
+        if (!options.windowOnly) {
+            written = plat::headless::SaveScreenPng(options.output, nullptr, &why);
+        } else if (clock && GetWindowRect(clock, &window)) {
+            written = plat::headless::SaveScreenPng(options.output, &window, &why);
+            pictureWidth = int(window.right - window.left);
+            pictureHeight = int(window.bottom - window.top);
+        } else {
+            why = "the clock has no window";
+        }
         EnumWindows(
             [](HWND hwnd, LPARAM) -> BOOL {
                 PostMessageA(hwnd, WM_CLOSE, 0, 0);
@@ -262,11 +307,11 @@ int main(int argc, char** argv) {
     WinMain(GetModuleHandleA(NULL), NULL, const_cast<LPSTR>(""), SW_SHOWNORMAL);
 
     if (!written) {
-        fprintf(stderr, "vitrane2-snapshot: cannot write the picture \"%s\"\n",
-                options.output.c_str());
+        fprintf(stderr, "vitrane2-snapshot: cannot write the picture \"%s\": %s\n",
+                options.output.c_str(), why.c_str());
         return 1;
     }
-    printf("vitrane2-snapshot: wrote %s (%dx%d)\n", options.output.c_str(), options.width,
-           options.height);
+    printf("vitrane2-snapshot: wrote %s (%dx%d)\n", options.output.c_str(), pictureWidth,
+           pictureHeight);
     return 0;
 }

@@ -86,7 +86,9 @@ bool IsLayered(HWND hwnd);
 
 // The screen as it is now.
 COLORREF ScreenPixel(int x, int y);
-bool SaveScreenPng(const std::string& path);
+// Saves the screen, or `area` of it, as a PNG (through a symbolic link to its file; anything
+// but a regular file is never replaced); on failure `why` (when given) says why.
+bool SaveScreenPng(const std::string& path, const RECT* area = nullptr, std::string* why = nullptr);
 // What the desktop knows of a program window.
 bool IsShown(HWND hwnd); // mapped, not minimized
 bool IsTopmost(HWND hwnd);
