@@ -115,7 +115,7 @@ struct State {
     Visual* argbVisual = nullptr;
     Colormap argbColormap = 0;
     GC argbGc = nullptr;
-    int rootReadable = -1; // unknown until asked
+    int rootReadable = -1;      // unknown until asked
     Window compositorOwner = 0; // watched for its end while layered windows rely on it
 
     bool connectionLost = false;
