@@ -496,7 +496,8 @@ RECT ClipToScreenAndSurface(const RECT& rect, int sx, int sy, int width, int hei
 }
 
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
-    if (!dst || !dst->bits) return;
+    // Like a root without pixels, an unreadable screen leaves the destination as it was.
+    if (!dst || !dst->bits || state.unreadable) return;
     SettleShows();
     RECT r = ClipToScreenAndSurface(rect, dx, dy, dst->width, dst->height);
     const size_t count = static_cast<size_t>(r.right - r.left);
