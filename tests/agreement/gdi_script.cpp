@@ -1,8 +1,8 @@
 // gdi_script.cpp: one fixed script of the drawing the clock does (pattern brushes, SRCAND,
 // inverted frames, the bevelled hands and the dial marks through the clock's own dial code,
-// 3-D edges, DIB round trips), each step into a memory bitmap whose pixels are then written
-// out through a 32-bit GetDIBits. Built against the platform layer and against real Win32, so
-// that the two outputs can be compared. No text: fonts differ between the two by design.
+// 3-D edges, DIB round trips, DIB sections), each step into a memory bitmap whose pixels are then
+// written out through a 32-bit GetDIBits. Built against the platform layer and against real Win32,
+// so that the two outputs can be compared. No text: fonts differ between the two by design.
 //
 // Output (text): "syscolor NAME RRGGBB" lines, then per step "step NAME W H COLORS" (COLORS:
 // the system colours the step draws with, comma-separated, or "-") followed by H rows of W
@@ -327,6 +327,53 @@ void Hands() {
     }
 }
 
+// [SECTION] DIB sections: the rows GDI draws and the program writes, top-down and bottom-up
+
+// Writes `height` rows of the section's memory, in memory order, as one step.
+void EmitSectionMemory(const char* name, const DWORD* bits, int width, int height) {
+    fprintf(out, "step %s %d %d -\n", name, width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            fprintf(out, x ? " %06lx" : "%06lx", (unsigned long)(bits[y * width + x] & 0xFFFFFF));
+        fputc('\n', out);
+    }
+}
+
+void DibSections() {
+    const int width = 9, height = 6;
+    const int signs[] = {-1, 1};
+    for (int sign : signs) {
+        BITMAPINFO info;
+        FillInfo(info, width, sign * height, 32);
+        void* memory = NULL;
+        HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &memory, NULL, 0);
+        DWORD* bits = static_cast<DWORD*>(memory);
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ previous = SelectObject(dc, section);
+        // GDI draws: the memory shows where the rows went.
+        PatBlt(dc, 0, 0, width, height, BLACKNESS);
+        SetPixel(dc, 1, 0, RGB(255, 0, 0));
+        SetPixel(dc, 7, 5, RGB(0, 255, 0));
+        RECT box = {3, 1, 6, 4};
+        FillRect(dc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        GdiFlush();
+        EmitSectionMemory(sign < 0 ? "dib_section_top_down_drawn" : "dib_section_bottom_up_drawn",
+                          bits, width, height);
+        // The program writes: GDI reads the rows back from the same memory.
+        for (int i = 0; i < width * height; ++i) {
+            const COLORREF c = GradientAt(i % width * 7, i / width * 13);
+            bits[i] = (DWORD(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+        Canvas copy = NewCanvas(width, height, false);
+        BitBlt(copy.dc, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+        EmitStep(copy, sign < 0 ? "dib_section_top_down_written" : "dib_section_bottom_up_written",
+                 NULL);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(section);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -346,6 +393,7 @@ int main(int argc, char** argv) {
                 GetBValue(v));
     }
     DibRoundTrips();
+    DibSections();
     PatternsAndRasterOps();
     InvertedFrames();
     Edges();
