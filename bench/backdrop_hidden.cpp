@@ -89,6 +89,28 @@ BENCHMARK(BM_HiddenDuringFullRepaint)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A full repaint drawn live (nothing hides): both pictures, the fit and the update, whole.
+void BM_LiveFullRepaint(benchmark::State& state) {
+    const bool maximized = state.range(0) != 0;
+    const DWORD mode = DWORD(state.range(1));
+    HWND hwnd = StartClock((ST_DEFAULT & ~ST_REAL_MASK) | mode, maximized);
+    settings.live = 1;
+    RepaintAll(hwnd, 60);
+    if (!liveBackdrop.active) state.SkipWithError("the clock is not drawn live");
+    for (auto _ : state) RepaintAll(hwnd, 60);
+    state.SetLabel(std::string(maximized ? "maximized" : "200x200") + (mode == ST_REAL_A ? " Real A"
+                                                                       : mode == ST_REAL_B
+                                                                           ? " Real B"
+                                                                           : " fast"));
+    DestroyWindow(hwnd);
+}
+BENCHMARK(BM_LiveFullRepaint)
+    ->Args({0, ST_REAL_A})
+    ->Args({0, 0})
+    ->Args({1, ST_REAL_A})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
