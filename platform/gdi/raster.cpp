@@ -436,8 +436,8 @@ using namespace plat::gdi;
 
 namespace {
 
-// Normalises a negative extent the way Windows does: the rectangle then extends to the left
-// (or up) of the given point, and the source moves with it.
+// Normalises a negative extent of a copy: the rectangle then extends to the left (or up) of
+// the given point, and the source moves with it.
 void Normalize(int& x, int& width, int* sx) {
     if (width < 0) {
         long long moved = static_cast<long long>(x) + width;
@@ -459,13 +459,19 @@ BOOL WINAPI PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
     if (!dc) return FALSE;
     uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
     if (UsesSource(rop3)) return FALSE;
-    Normalize(x, width, nullptr);
-    Normalize(y, height, nullptr);
+    // A negative extent mirrors the rectangle about the given point, which stays inside it:
+    // (6, w -3) fills columns 4 to 6, as Windows does.
+    auto span = [](int from, int extent, long long* low, long long* high) {
+        *low = extent < 0 ? static_cast<long long>(from) + extent + 1 : from;
+        *high =
+            extent < 0 ? static_cast<long long>(from) + 1 : static_cast<long long>(from) + extent;
+    };
+    long long left, top, right, bottom;
+    span(x, width, &left, &right);
+    span(y, height, &top, &bottom);
     DrawTarget target = TargetOf(dc);
     RECT rect;
-    if (!ClipToDevice(target, x, y, static_cast<long long>(x) + width,
-                      static_cast<long long>(y) + height, &rect))
-        return TRUE;
+    if (!ClipToDevice(target, left, top, right, bottom, &rect)) return TRUE;
     RopRect(dc, target, rect, rop3, RealizeBrush(dc, dc->brush, target), nullptr);
     return TRUE;
 }
