@@ -9,7 +9,7 @@ packages=(build-essential cmake pkg-config libfreetype-dev libfontconfig-dev lib
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "test" ]; then
   packages+=(xvfb openbox xdotool x11-apps x11-utils imagemagick clang libclang-rt-dev
-             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 locales)
 fi
 
 missing=()
