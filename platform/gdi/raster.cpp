@@ -436,17 +436,16 @@ using namespace plat::gdi;
 
 namespace {
 
-// Normalises a negative extent of a copy: the rectangle then extends to the left (or up) of
-// the given point, and the source moves with it.
+// Normalises a negative extent the way Windows does: the rectangle is mirrored about the given
+// point, which stays inside it ((6, -3) covers 4 to 6), and a source moves with it.
 void Normalize(int& x, int& width, int* sx) {
     if (width < 0) {
-        long long moved = static_cast<long long>(x) + width;
+        const long long shift = static_cast<long long>(width) + 1;
+        long long moved = static_cast<long long>(x) + shift;
         if (moved < INT32_MIN) moved = INT32_MIN;
-        width = static_cast<int>(static_cast<long long>(x) - moved);
+        width = static_cast<int>(static_cast<long long>(x) + 1 - moved);
         x = static_cast<int>(moved);
-        if (sx)
-            *sx = static_cast<int>(
-                std::max<long long>(INT32_MIN, static_cast<long long>(*sx) - width));
+        if (sx) *sx = static_cast<int>(std::max<long long>(INT32_MIN, *sx + shift));
     }
 }
 
@@ -459,19 +458,13 @@ BOOL WINAPI PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
     if (!dc) return FALSE;
     uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
     if (UsesSource(rop3)) return FALSE;
-    // A negative extent mirrors the rectangle about the given point, which stays inside it:
-    // (6, w -3) fills columns 4 to 6, as Windows does.
-    auto span = [](int from, int extent, long long* low, long long* high) {
-        *low = extent < 0 ? static_cast<long long>(from) + extent + 1 : from;
-        *high =
-            extent < 0 ? static_cast<long long>(from) + 1 : static_cast<long long>(from) + extent;
-    };
-    long long left, top, right, bottom;
-    span(x, width, &left, &right);
-    span(y, height, &top, &bottom);
+    Normalize(x, width, nullptr);
+    Normalize(y, height, nullptr);
     DrawTarget target = TargetOf(dc);
     RECT rect;
-    if (!ClipToDevice(target, left, top, right, bottom, &rect)) return TRUE;
+    if (!ClipToDevice(target, x, y, static_cast<long long>(x) + width,
+                      static_cast<long long>(y) + height, &rect))
+        return TRUE;
     RopRect(dc, target, rect, rop3, RealizeBrush(dc, dc->brush, target), nullptr);
     return TRUE;
 }

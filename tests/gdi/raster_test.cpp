@@ -155,6 +155,12 @@ TEST(RasterOps, BitBltClipsToSourceAndDestination) {
          Rows({"........", "........", "........", "......00"})},
         {"nothing overlaps", 5, 0, 2, 2, 0, 0,
          Rows({"........", "........", "........", "........"})},
+        // Negative extents mirror about the starting point, which is copied, and the source
+        // moves with them (as Wine copies).
+        {"negative width", 3, 1, -2, 1, 3, 0,
+         Rows({"........", "....2030", "........", "........"})},
+        {"negative height", 1, 2, 2, -2, 0, 3,
+         Rows({"........", "..0212..", "..0313..", "........"})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BlitPicture(c.x, c.y, c.w, c.h, c.sx, c.sy), c.expected) << c.what;
