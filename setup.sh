@@ -20,7 +20,7 @@ for group in "$@"; do
                  x11-xserver-utils imagemagick fluxbox icewm xfwm4 metacity marco mutter kwin-x11
                  i3-wm xcompmgr picom tint2 weston xwayland libxinerama-dev desktop-file-utils
                  appstream man-db file util-linux) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb locales) ;;
     fuzz) packages+=(clang libclang-rt-dev ninja-build) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(libbenchmark-dev) ;;

@@ -436,17 +436,16 @@ using namespace plat::gdi;
 
 namespace {
 
-// Normalises a negative extent the way Windows does: the rectangle then extends to the left
-// (or up) of the given point, and the source moves with it.
+// Normalises a negative extent the way Windows does: the rectangle is mirrored about the given
+// point, which stays inside it ((6, -3) covers 4 to 6), and a source moves with it.
 void Normalize(int& x, int& width, int* sx) {
     if (width < 0) {
-        long long moved = static_cast<long long>(x) + width;
+        const long long shift = static_cast<long long>(width) + 1;
+        long long moved = static_cast<long long>(x) + shift;
         if (moved < INT32_MIN) moved = INT32_MIN;
-        width = static_cast<int>(static_cast<long long>(x) - moved);
+        width = static_cast<int>(static_cast<long long>(x) + 1 - moved);
         x = static_cast<int>(moved);
-        if (sx)
-            *sx = static_cast<int>(
-                std::max<long long>(INT32_MIN, static_cast<long long>(*sx) - width));
+        if (sx) *sx = static_cast<int>(std::max<long long>(INT32_MIN, *sx + shift));
     }
 }
 

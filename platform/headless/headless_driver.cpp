@@ -1,7 +1,9 @@
 // headless_driver.cpp: the in-memory desktop behind the backend interface: composition of the
 // program's windows over foreign windows and the wallpaper, screen reads and writes, injected
 // events and virtual time (waits and sleeps advance the clock at once, never block).
-// Only changed rectangles are composed, top layer first, by whole rows.
+// Only changed rectangles are composed, top layer first, by whole rows. A window of the program
+// that another one stops covering (hidden, moved, destroyed, minimized, or re-stacked beneath
+// it) gets an Expose of the bounding rectangle of its uncovered part.
 // Limits: no window manager (desktop-initiated moves never happen); one screen.
 #include "headless/headless_private.h"
 
@@ -311,9 +313,33 @@ Area VisiblePart(const NativeWindow* w) {
     return area;
 }
 
-// After a window left `area` (its old visible part within `rect`): whatever lies there now
-// shows; foreign windows repaint their part after their delay.
-void Uncover(const RECT& rect, const Area& area) {
+// Tells each of the program's windows (but `leaving`) that now lies on top in a part of `area`
+// that it was uncovered there: one Expose of the bounding rectangle of its parts, as a desktop
+// without a compositor does. Its stored pixels already show there, like a backing store.
+void ExposeUncovered(const Area& area, const NativeWindow* leaving) {
+    Area rest = area;
+    for (const NativeWindow* w : state.stack) {
+        if (rest.empty()) return;
+        if (!Shown(w)) continue;
+        if (w != leaving) {
+            RECT bounds{0, 0, 0, 0};
+            for (const RECT& part : Within(rest, w->rect)) UnionRect(&bounds, &bounds, &part);
+            if (!IsRectEmpty(&bounds)) {
+                Event exposed;
+                exposed.type = EventType::Expose;
+                exposed.cookie = w->cookie;
+                exposed.rect = bounds;
+                state.ready.push_back(exposed);
+            }
+        }
+        CutOut(rest, w->rect);
+    }
+}
+
+// After `leaving` left `area` (its old visible part within `rect`): whatever lies there now
+// shows; the program's windows there are told so at once, foreign windows repaint their part
+// after their delay.
+void Uncover(const RECT& rect, const Area& area, const NativeWindow* leaving) {
     RECT r = ClipToScreen(rect);
     for (const Foreign& f : state.foreign) {
         RECT hit;
@@ -321,6 +347,7 @@ void Uncover(const RECT& rect, const Area& area) {
             state.damages.push_back(Damage{f.id, hit, state.now + f.delay});
     }
     for (const RECT& part : area) Compose(part, Wanted{});
+    ExposeUncovered(area, leaving);
     // Repaints with no delay happen at once.
     AdvanceTo(state.now, false);
 }
@@ -334,7 +361,7 @@ void Conceal(NativeWindow* w, const std::function<void()>& change) {
     const bool wasShown = Shown(w);
     const RECT oldRect = w->rect;
     change();
-    if (wasShown) Uncover(oldRect, old);
+    if (wasShown) Uncover(oldRect, old, w);
     if (Shown(w)) ShowPixelsOf(w);
 }
 
@@ -591,9 +618,19 @@ void Restack(NativeWindow* const* topFirst, int count) {
         if (std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
     }
     if (order == state.stack) return;
+    std::vector<std::pair<const NativeWindow*, Area>> before;
+    for (const NativeWindow* w : state.stack) {
+        if (Shown(w)) before.emplace_back(w, VisiblePart(w));
+    }
     state.stack = order;
     for (NativeWindow* w : state.stack) {
         if (Shown(w)) ShowPixelsOf(w);
+    }
+    // A window raised over another is uncovered where that one lay.
+    for (const auto& [w, visible] : before) {
+        Area raised = VisiblePart(w);
+        for (const RECT& r : visible) CutOut(raised, r);
+        ExposeUncovered(raised, nullptr);
     }
 }
 

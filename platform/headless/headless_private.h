@@ -2,7 +2,8 @@
 // The screen is a composited framebuffer: the program's windows (their presented pixels, in
 // stacking order) over foreign windows over the wallpaper. Pixels drawn on the screen itself
 // stay until something repaints there; uncovered foreign windows keep their old pixels until
-// their repaint delay has passed.
+// their repaint delay has passed; an uncovered window of the program shows its last pixels and
+// is sent an Expose for the uncovered part at once.
 #pragma once
 
 #include <platform/driver.h>

@@ -83,8 +83,9 @@ DWORD CopyList(const std::vector<std::string_view>& names, char* buffer, DWORD s
 // The whole read of GetPrivateProfileStringA over profile text (section or key null: lists).
 DWORD ReadString(std::string_view text, const char* section, const char* key,
                  const char* defaultValue, char* buffer, DWORD size);
-// The number GetPrivateProfileIntA makes of a value: optional sign, then "0x" hexadecimal or
-// decimal digits up to the first other character, modulo 2^32. An empty value gives fallback.
+// The number GetPrivateProfileIntA makes of a value: blanks, an optional sign, then "0x" (lower
+// case only) and hexadecimal digits, or decimal digits, up to the first other character, modulo
+// 2^32. An empty value gives fallback.
 UINT ParseInt(std::string_view value, INT fallback);
 
 // Why an edit cannot be made.

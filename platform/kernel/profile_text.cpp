@@ -190,7 +190,8 @@ UINT ParseInt(std::string_view value, INT fallback) {
     bool negative = false;
     if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
     UINT result = 0;
-    if (i + 1 < value.size() && value[i] == '0' && (value[i + 1] == 'x' || value[i + 1] == 'X')) {
+    // Only a lower-case "0x" starts a hexadecimal number: "0X10" is the decimal 0, then junk.
+    if (i + 1 < value.size() && value[i] == '0' && value[i + 1] == 'x') {
         for (i += 2; i < value.size(); ++i) {
             char c = value[i];
             UINT digit;

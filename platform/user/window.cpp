@@ -298,6 +298,14 @@ BOOL SetWindowPosRecord(Window* window, HWND insertAfter, int x, int y, int cx, 
         window->rect = target;
         if (!window->minimized && !window->maximized) window->normalRect = target;
         ResizeSurface(window, target.right - target.left, target.bottom - target.top);
+        if (sized) {
+            // The update region stays inside the client area: a window that shrinks loses the
+            // rest of it, a minimized one (no client area) all of it.
+            RECT client = ClientRectInWindow(*window);
+            OffsetRect(&client, -client.left, -client.top);
+            if (!IntersectRect(&window->update, &window->update, &client))
+                window->erasePending = false;
+        }
         // The iconic rectangle is the layer's own; the desktop keeps the window's real place.
         if (window->native && !fromDesktop && !window->minimized)
             driver.setWindowRect(window->native, target);
@@ -421,14 +429,16 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 
     RECT work;
     driver.workArea(&work);
+    // Default places and sizes are for overlapped windows; a pop-up asking for one gets zeros.
+    const bool overlapped = (style & (WS_POPUP | WS_CHILD)) == 0;
     if (x == CW_USEDEFAULT) {
-        // Windows cascades default positions; the first one is near the work area's corner.
-        x = work.left + 10;
-        y = work.top + 10;
+        // Windows cascades overlapped windows; the first one is near the work area's corner.
+        x = overlapped ? work.left + 10 : 0;
+        y = overlapped ? work.top + 10 : 0;
     }
     if (width == CW_USEDEFAULT) {
-        width = (work.right - work.left) * 3 / 4;
-        height = (work.bottom - work.top) * 3 / 4;
+        width = overlapped ? (work.right - work.left) * 3 / 4 : 0;
+        height = overlapped ? (work.bottom - work.top) * 3 / 4 : 0;
     }
     auto* window = new Window;
     window->handle = reinterpret_cast<HWND>(nextHandle);

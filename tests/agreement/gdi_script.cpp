@@ -1,8 +1,9 @@
 // gdi_script.cpp: one fixed script of the drawing the clock does (pattern brushes, SRCAND,
 // inverted frames, the bevelled hands and the dial marks through the clock's own dial code,
-// 3-D edges, DIB round trips, DIB sections), each step into a memory bitmap whose pixels are then
-// written out through a 32-bit GetDIBits. Built against the platform layer and against real Win32,
-// so that the two outputs can be compared. No text: fonts differ between the two by design.
+// 3-D edges, DIB round trips, DIB sections) and of fills and copies with negative extents,
+// each step into a memory bitmap whose pixels are then written out through a 32-bit GetDIBits.
+// Built against the platform layer and against real Win32, so that the two outputs can be
+// compared. No text: fonts differ between the two by design.
 //
 // Output (text): "syscolor NAME RRGGBB" lines, then per step "step NAME W H COLORS" (COLORS:
 // the system colours the step draws with, comma-separated, or "-") followed by H rows of W
@@ -219,6 +220,30 @@ void PatternsAndRasterOps() {
     EmitStep(copy, "srccopy_clipped_and_blackness", NULL);
     DeleteDC(source.dc);
     DeleteObject(source.bitmap);
+
+    // Fills with negative extents, inside and past every edge, with a solid colour, with the
+    // pattern (still anchored at the origin) and with an inverting raster operation.
+    Canvas negative = NewCanvas(40, 30, true);
+    PatBlt(negative.dc, 8, 6, -5, 4, BLACKNESS);
+    PatBlt(negative.dc, 20, 9, 6, -7, WHITENESS);
+    PatBlt(negative.dc, 14, 20, -1, -1, BLACKNESS);
+    PatBlt(negative.dc, 2, 25, -9, -3, WHITENESS);
+    PatBlt(negative.dc, 41, 31, -4, -6, BLACKNESS);
+    PatBlt(negative.dc, 30, 4, 0, -3, BLACKNESS);
+    PatBlt(negative.dc, 36, 20, -12, -9, DSTINVERT);
+    FillPattern(negative.dc, 18, 29, -7, -5, ST_FAST_GREEN | ST_FAST_LIGHT);
+    EmitStep(negative, "patblt_negative_extents", NULL);
+
+    // Copies with negative extents: the source moves with the mirrored rectangle.
+    Canvas from = NewCanvas(50, 30, true);
+    Canvas mirrored = NewCanvas(40, 30, false);
+    BitBlt(mirrored.dc, 12, 9, -10, 7, from.dc, 30, 12, SRCCOPY);
+    BitBlt(mirrored.dc, 20, 28, 15, -12, from.dc, 3, 20, SRCCOPY);
+    BitBlt(mirrored.dc, 3, 29, -8, -6, from.dc, 44, 8, SRCCOPY);
+    BitBlt(mirrored.dc, 39, 8, -5, -9, NULL, 0, 0, WHITENESS);
+    EmitStep(mirrored, "bitblt_negative_extents", NULL);
+    DeleteDC(from.dc);
+    DeleteObject(from.bitmap);
 }
 
 // [SECTION] Inverted frames (the drag frame: two outlines 5 pixels apart)

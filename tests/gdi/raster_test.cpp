@@ -93,10 +93,29 @@ TEST(RasterOps, NullBrushPaintsNothingWithPatternOperations) {
     EXPECT_EQ(dst.At(0, 0), RGB(0, 0, 0)) << "BLACKNESS needs no brush";
 }
 
-TEST(RasterOps, NegativeExtentsExtendLeftAndUp) {
-    Canvas32 dst(4, 4, RGB(255, 255, 255));
-    EXPECT_TRUE(PatBlt(dst.dc, 3, 3, -2, -2, BLACKNESS));
-    EXPECT_EQ(dst.Picture(kBlackWhite), Rows({"....", ".##.", ".##.", "...."}));
+// A negative extent mirrors the fill about its starting point, which stays filled (as Wine
+// draws it): PatBlt(3, 3, -2, -2) fills columns and rows 2 and 3.
+TEST(RasterOps, NegativeExtentsMirrorAboutTheStartingPoint) {
+    const struct {
+        int x, y, w, h;
+        const char* picture[4];
+    } kCases[] = {
+        {3, 3, -2, -2, {"....", "....", "..##", "..##"}},
+        {2, 1, -2, 2, {"....", ".##.", ".##.", "...."}},
+        {1, 2, 2, -2, {"....", ".##.", ".##.", "...."}},
+        {1, 1, -1, -1, {"....", ".#..", "....", "...."}},
+        {0, 0, -3, 3, {"#...", "#...", "#...", "...."}}, // clipped at the left edge
+        {3, 3, -9, -9, {"####", "####", "####", "####"}},
+        {4, 4, -2, -2, {"....", "....", "....", "...#"}}, // starts just outside
+        {2, 0, 0, -4, {"....", "....", "....", "...."}},
+    };
+    for (const auto& c : kCases) {
+        Canvas32 dst(4, 4, RGB(255, 255, 255));
+        EXPECT_TRUE(PatBlt(dst.dc, c.x, c.y, c.w, c.h, BLACKNESS));
+        EXPECT_EQ(dst.Picture(kBlackWhite),
+                  Rows({c.picture[0], c.picture[1], c.picture[2], c.picture[3]}))
+            << "PatBlt(" << c.x << ", " << c.y << ", " << c.w << ", " << c.h << ")";
+    }
 }
 
 // Blits a 4 × 4 source holding a distinct value per pixel with the given placement and
@@ -136,6 +155,12 @@ TEST(RasterOps, BitBltClipsToSourceAndDestination) {
          Rows({"........", "........", "........", "......00"})},
         {"nothing overlaps", 5, 0, 2, 2, 0, 0,
          Rows({"........", "........", "........", "........"})},
+        // Negative extents mirror about the starting point, which is copied, and the source
+        // moves with them (as Wine copies).
+        {"negative width", 3, 1, -2, 1, 3, 0,
+         Rows({"........", "....2030", "........", "........"})},
+        {"negative height", 1, 2, 2, -2, 0, 3,
+         Rows({"........", "..0212..", "..0313..", "........"})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BlitPicture(c.x, c.y, c.w, c.h, c.sx, c.sy), c.expected) << c.what;

@@ -168,11 +168,31 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"Negative", "n=-12", 7, -12}, IntCase{"PlusSign", "n=+5", 7, 5},
         IntCase{"StopsAtNonDigit", "n=42abc", 7, 42},
         IntCase{"NegativeThenJunk", "n=-12abc", 7, -12}, IntCase{"Hex", "n=0x10", 7, 16},
-        IntCase{"HexUpper", "n=0XfF", 7, 255}, IntCase{"LeadingZerosAreDecimal", "n=010", 7, 10},
+        IntCase{"LeadingZerosAreDecimal", "n=010", 7, 10},
         IntCase{"QuotedNumber", "n=\"42\"", 7, 42}, IntCase{"NoDigitsIsZero", "n=abc", 7, 0},
         IntCase{"SignAlone", "n=-", 7, 0}, IntCase{"EmptyValueIsTheDefault", "n=", 7, 7},
         IntCase{"MissingKeyIsTheDefault", nullptr, -3, -3},
-        IntCase{"WrapsModulo2To32", "n=4294967297", 7, 1}, IntCase{"CommaStops", "n=1,2", 7, 1}),
+        IntCase{"WrapsModulo2To32", "n=4294967297", 7, 1}, IntCase{"CommaStops", "n=1,2", 7, 1},
+        // The neighbours of the hexadecimal prefix, as the system reads them: only a lower-case
+        // "0x" starts one, its digits take either case, a sign may come before it.
+        IntCase{"UpperCasePrefixIsZeroThenJunk", "n=0X10", 7, 0},
+        IntCase{"UpperCasePrefixQuoted", "n=\"0X10\"", 7, 0},
+        IntCase{"UpperCasePrefixAfterBlanks", "n=  0XfF", 7, 0},
+        IntCase{"HexDigitsOfEitherCase", "n=0xfF", 7, 255},
+        IntCase{"HexAllOnes", "n=0xFFFFFFFF", 7, -1}, IntCase{"NegativeHex", "n=-0x10", 7, -16},
+        IntCase{"PlusHex", "n=+0x10", 7, 16}, IntCase{"PrefixAlone", "n=0x", 7, 0},
+        IntCase{"PrefixThenNoHexDigit", "n=0xg", 7, 0},
+        IntCase{"HexStopsAtNonDigit", "n=0x1g", 7, 1},
+        IntCase{"HexWrapsModulo2To32", "n=0x100000001", 7, 1},
+        IntCase{"SignInsideHex", "n=0x-5", 7, 0}, IntCase{"BlankInsidePrefix", "n=0 x10", 7, 0},
+        IntCase{"DoubleZeroPrefix", "n=00x10", 7, 0},
+        // Signs and blanks: one sign directly before the digits.
+        IntCase{"TabBeforeNumber", "n=\t-3", 7, -3}, IntCase{"BlankAfterSign", "n=- 5", 7, 0},
+        IntCase{"TwoSigns", "n=+-5", 7, 0}, IntCase{"ExponentStops", "n=1e3", 7, 1},
+        // Overflow wraps, it does not saturate.
+        IntCase{"JustPastIntMax", "n=2147483648", 7, -2147483647 - 1},
+        IntCase{"JustPastIntMin", "n=-2147483649", 7, 2147483647},
+        IntCase{"TwentyDigits", "n=99999999999999999999", 7, 1661992959}),
     [](const ::testing::TestParamInfo<IntCase>& info) { return std::string(info.param.label); });
 
 TEST(ProfileReadBadInput, NullBufferOrFileNameGiveNothingOrDefaults) {

@@ -215,6 +215,96 @@ INSTANTIATE_TEST_SUITE_P(Scene, CaptureWait,
                              return std::string(info.param.name);
                          });
 
+// A pop-up of the program covers the clock while a window of another program opens beneath it,
+// then goes away: the part of the clock it uncovered is invalidated, and the repaint that follows
+// captures anew, so the clock shows the new window tinted. A pop-up beside the clock uncovers
+// nothing of it: no repaint, the old capture stays.
+struct CoverCase {
+    const char* name;
+    RECT cover; // relative to the clock window's top-left corner
+    bool uncoversTheClock;
+};
+
+void PrintTo(const CoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Uncovered : public ClockDesktopTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(Uncovered, ClockCapturesAnewWhereAWindowOverItWentAway) {
+    const CoverCase& c = GetParam();
+    Start(ST_OUTER_EDGE | ST_INNER_EDGE | ST_ANALOG | ST_REAL_A);
+    const RECT clock = WindowRect(hwnd);
+    const RECT area = ClockArea();
+    const POINT corners[] = {{area.left + 3, area.top + 3},
+                             {area.right - 4, area.top + 3},
+                             {area.left + 3, area.bottom - 4},
+                             {area.right - 4, area.bottom - 4}};
+    COLORREF before[4];
+    for (int i = 0; i < 4; ++i) before[i] = ClientPixel(corners[i].x, corners[i].y);
+
+    WNDCLASSEXA coverClass = {};
+    coverClass.cbSize = sizeof(coverClass);
+    coverClass.lpfnWndProc = DefWindowProcA;
+    coverClass.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
+    coverClass.lpszClassName = "SceneCover";
+    RegisterClassExA(&coverClass);
+    RECT cover = c.cover;
+    OffsetRect(&cover, clock.left, clock.top);
+    HWND popup =
+        CreateWindowExA(0, "SceneCover", "cover", WS_POPUP, cover.left, cover.top,
+                        cover.right - cover.left, cover.bottom - cover.top, NULL, NULL, NULL, NULL);
+    ASSERT_NE(popup, (HWND)NULL);
+    ShowWindow(popup, SW_SHOWNA);
+    UpdateWindow(popup);
+    ASSERT_EQ(scene::desk::ScreenPixel(cover.right - 2, cover.bottom - 2), 0u)
+        << "the pop-up shows";
+
+    RECT beneath = clock;
+    InflateRect(&beneath, 30, 30);
+    const COLORREF newColor = 0x00308050;
+    scene::desk::AddForeignWindow(beneath, newColor, 0);
+    scene::desk::RunFor(200);
+    EXPECT_FALSE(WmPaintPending()) << "nothing uncovered the clock yet";
+
+    DestroyWindow(popup);
+    EXPECT_EQ(WmPaintPending(), c.uncoversTheClock);
+    if (c.uncoversTheClock) {
+        // The uncovered part of the client area, in client coordinates.
+        POINT origin = {0, 0};
+        ClientToScreen(hwnd, &origin);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        OffsetRect(&client, origin.x, origin.y);
+        RECT expected;
+        IntersectRect(&expected, &client, &cover);
+        OffsetRect(&expected, -origin.x, -origin.y);
+        RECT update;
+        ASSERT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+        EXPECT_TRUE(EqualRect(&update, &expected))
+            << "update " << update.left << "," << update.top << "," << update.right << ","
+            << update.bottom << ", uncovered " << expected.left << "," << expected.top << ","
+            << expected.right << "," << expected.bottom;
+    }
+
+    scene::desk::RunFor(uint32_t(settings.wait) + 100);
+    for (int i = 0; i < 4; ++i) {
+        const COLORREF expected =
+            c.uncoversTheClock ? scene::Multiply(newColor, settings.realColor) : before[i];
+        EXPECT_EQ(Hex(ClientPixel(corners[i].x, corners[i].y)), Hex(expected)) << "corner " << i;
+    }
+    EXPECT_FALSE(WmPaintPending());
+    EXPECT_TRUE(scene::desk::IsShown(hwnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, Uncovered,
+                         ::testing::Values(CoverCase{"Whole", {-20, -20, 220, 220}, true},
+                                           CoverCase{"Corner", {-20, -20, 60, 50}, true},
+                                           CoverCase{"Beside", {260, 0, 360, 100}, false}),
+                         [](const ::testing::TestParamInfo<CoverCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 using FullRepaint = ClockDesktopTest;
 
 TEST_F(FullRepaint, LeavesNoPaintPending) {

@@ -78,6 +78,62 @@ INSTANTIATE_TEST_SUITE_P(
                 {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// CW_USEDEFAULT places and sizes overlapped windows only: a pop-up asking for a default place
+// is created at (0, 0), whatever the work area, and one asking for a default size is empty (as
+// documented, and as Wine does). A later move to (10, 10) is then a real move, with its
+// WM_WINDOWPOSCHANGED and WM_MOVE. The overlapped window's cascade place is the layer's own.
+struct DefaultPlaceCase {
+    const char* name;
+    DWORD style;
+    int width; // CW_USEDEFAULT or a width; the height is 100 or the default with it
+    RECT expected;
+    std::vector<UINT> moveTo10x10;
+};
+
+void PrintTo(const DefaultPlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DefaultPlace : public UserTest, public ::testing::WithParamInterface<DefaultPlaceCase> {};
+
+TEST_P(DefaultPlace, IsZeroForPopupsAndTheCascadeForOverlappedWindows) {
+    const DefaultPlaceCase& c = GetParam();
+    plat::headless::SetWorkArea(RECT{0, 30, 1024, 768}); // a panel at the top
+    HWND hwnd = CreateWindowExA(0, "Recording", "Test", c.style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                c.width, c.width == CW_USEDEFAULT ? CW_USEDEFAULT : 100, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, c.expected.left) << c.name;
+    EXPECT_EQ(r.top, c.expected.top) << c.name;
+    EXPECT_EQ(r.right, c.expected.right) << c.name;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.name;
+    received.clear();
+    SetWindowPos(hwnd, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(Sequence(kWindowMessages), c.moveTo10x10) << c.name;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 10) << c.name;
+    EXPECT_EQ(r.top, 10) << c.name;
+}
+
+const std::vector<UINT> kMove = {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultPlace,
+    ::testing::Values(
+        DefaultPlaceCase{"popup", WS_POPUP, 200, {0, 0, 200, 100}, kMove},
+        DefaultPlaceCase{"clock style", kClockStyle, 200, {0, 0, 200, 100}, kMove},
+        DefaultPlaceCase{"popup of default size", WS_POPUP, CW_USEDEFAULT, {0, 0, 0, 0}, kMove},
+        DefaultPlaceCase{
+            "overlapped", WS_OVERLAPPED | WS_THICKFRAME, 200, {10, 40, 210, 140}, kMove},
+        DefaultPlaceCase{"overlapped of default size",
+                         WS_OVERLAPPED,
+                         CW_USEDEFAULT,
+                         {10, 40, 10 + 768, 40 + 553},
+                         kMove}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST_F(UserTest, CreateSendsItsMessagesBeforeReturning) {
     HWND hwnd = MakeWindow();
     EXPECT_EQ(Sequence({WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}),

@@ -39,6 +39,30 @@ TEST_F(UserTest, PaintIsOnlyProducedForAVisibleWindowWithAnUpdateRegion) {
     EXPECT_EQ(NextMessage(), static_cast<UINT>(WM_NULL));
 }
 
+// The update region stays inside the client area: a window that shrinks keeps only what still
+// lies in it, a minimized window (no client area) nothing, so it gets no WM_PAINT (as on Wine).
+TEST_F(UserTest, ShrinkingOrMinimizingClipsTheUpdateRegion) {
+    HWND hwnd = MakeShownWindow(); // 200 x 200, client 192 x 192
+    ValidateRect(hwnd, nullptr);
+    RECT part{150, 20, 190, 60};
+    InvalidateRect(hwnd, &part, FALSE);
+    SetWindowPos(hwnd, nullptr, 0, 0, 168, 168, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+    EXPECT_EQ(update.left, 150);
+    EXPECT_EQ(update.right, 160) << "cut at the new client width";
+    EXPECT_EQ(update.bottom, 60);
+
+    InvalidateRect(hwnd, nullptr, FALSE);
+    ShowWindow(hwnd, SW_SHOWMINIMIZED);
+    EXPECT_FALSE(GetUpdateRect(hwnd, &update, FALSE));
+    received.clear();
+    DrainQueue();
+    EXPECT_EQ(Count(WM_PAINT), 0);
+    ShowWindow(hwnd, SW_RESTORE);
+    EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE)) << "restored: painted whole again";
+}
+
 TEST_F(UserTest, RepaintThatHidesShowsAndValidatesGetsNoSecondPaint) {
     HWND hwnd = MakeShownWindow();
     answers[WM_WINDOWPOSCHANGED] = [](HWND h, WPARAM, LPARAM) -> LRESULT {

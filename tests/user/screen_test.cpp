@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -65,6 +66,77 @@ TEST_F(UserTest, ForeignWindowRepaintsOnlyAfterItsDelay) {
     Sleep(1);
     EXPECT_EQ(ReadThroughScreenDC(150, 150), RGB(0, 0, 200));
     EXPECT_EQ(ReadThroughScreenDC(700, 150), kWallpaper);
+}
+
+// A window that another window of the program stops covering is invalidated where it was
+// covered, and the frame there is repainted: the uncovered part of the client area is the update
+// region, whichever way the cover went. The cover itself gets nothing from its own going.
+struct UncoverCase {
+    const char* name;
+    std::function<void(HWND under, HWND cover)> uncover;
+};
+
+void PrintTo(const UncoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Uncover : public UserTest, public ::testing::WithParamInterface<UncoverCase> {};
+
+TEST_P(Uncover, InvalidatesTheUncoveredPart) {
+    HWND under = MakeShownWindow(100, 100); // client 104..296 on the screen
+    HWND cover = MakeShownWindow(250, 240, 100, 100);
+    PaintClient(under, RGB(255, 0, 0));
+    ValidateRect(under, nullptr);
+    ValidateRect(cover, nullptr);
+    received.clear();
+    GetParam().uncover(under, cover);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); // takes what the desktop reported
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(under, &update, FALSE));
+    EXPECT_EQ(update.left, 146);
+    EXPECT_EQ(update.top, 136);
+    EXPECT_EQ(update.right, 192) << "the client area ends there";
+    EXPECT_EQ(update.bottom, 192);
+    if (IsWindow(cover)) {
+        EXPECT_FALSE(GetUpdateRect(cover, &update, FALSE));
+    }
+    EXPECT_EQ(ScreenPixel(260, 250), RGB(255, 0, 0)) << "its last image shows meanwhile";
+    DrainQueue();
+    int paints = 0, frames = 0;
+    for (const Received& r : received) {
+        paints += r.hwnd == under && r.message == WM_PAINT;
+        frames += r.hwnd == under && r.message == WM_NCPAINT;
+    }
+    EXPECT_EQ(paints, 1);
+    EXPECT_GE(frames, 1) << "the frame was uncovered too";
+    EXPECT_FALSE(GetUpdateRect(under, &update, FALSE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Uncover,
+    ::testing::Values(UncoverCase{"hidden", [](HWND, HWND c) { ShowWindow(c, SW_HIDE); }},
+                      UncoverCase{"moved away",
+                                  [](HWND, HWND c) {
+                                      SetWindowPos(c, nullptr, 600, 500, 0, 0,
+                                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                                  }},
+                      UncoverCase{"destroyed", [](HWND, HWND c) { DestroyWindow(c); }},
+                      UncoverCase{"minimized", [](HWND, HWND c) { ShowWindow(c, SW_MINIMIZE); }},
+                      UncoverCase{"raised over it",
+                                  [](HWND u, HWND) {
+                                      SetWindowPos(u, HWND_TOP, 0, 0, 0, 0,
+                                                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                                  }}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(UserTest, AWindowMovingOverItselfUncoversNothingOfIt) {
+    HWND hwnd = MakeShownWindow(100, 100);
+    ValidateRect(hwnd, nullptr);
+    SetWindowPos(hwnd, nullptr, 130, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
 }
 
 TEST_F(UserTest, ShownWindowStartsWithThePixelsBeneathIt) {

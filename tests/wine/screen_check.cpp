@@ -2,6 +2,7 @@
 // checks a screenshot of the running clock against it: outside the window the wallpaper is
 // untouched; in the clock area, away from the dial, the hands, the text and the edges, every
 // pixel is the wallpaper multiplied by the default real colour (red 108, green 182, blue 255).
+// Also checks that the first item of an open popup menu is drawn with glyphs, not empty boxes.
 // Limits: binary PPM (P6, maxval 255) only; the clock area follows the default state word.
 #include <algorithm>
 #include <cctype>
@@ -189,10 +190,115 @@ bool CheckClockArea(const Image& shot, const Rect& area) {
     return true;
 }
 
+// The first item of a popup menu (the window's rectangle given): its text must be drawn with
+// glyphs, not with the empty boxes a font without the characters draws. The item's text is the
+// first band of rows inside the 3-pixel border holding pixels other than the menu's background.
+// An empty box is a hollow compartment: two columns inked from a top row to a bottom row at
+// least 5 rows apart, both rows inked between them, nothing inside. A glyph may hold one (the
+// door in 戻 does, though shorter); a row of characters without a font holds one per character.
+bool CheckMenuItem(const Image& shot, const Rect& popup) {
+    const Rect inner = {std::max(popup.left + 3, 0), std::max(popup.top + 3, 0),
+                        std::min(popup.right - 3, shot.width),
+                        std::min(popup.bottom - 3, shot.height)};
+    if (inner.right - inner.left < 20 || inner.bottom - inner.top < 20) {
+        std::cout << "the popup menu is too small to judge\n";
+        return false;
+    }
+    // The background: the commonest colour inside the border.
+    std::vector<std::pair<unsigned, long>> counts;
+    for (int y = inner.top; y < inner.bottom; ++y) {
+        for (int x = inner.left; x < inner.right; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            const unsigned rgb = unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
+            auto it = std::find_if(counts.begin(), counts.end(),
+                                   [rgb](const auto& c) { return c.first == rgb; });
+            if (it == counts.end())
+                counts.emplace_back(rgb, 1);
+            else
+                ++it->second;
+        }
+    }
+    const unsigned background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    auto ink = [&](int x, int y) {
+        const unsigned char* p = shot.At(x, y);
+        const int d = std::abs(p[0] - int(background >> 16 & 0xFF)) +
+                      std::abs(p[1] - int(background >> 8 & 0xFF)) +
+                      std::abs(p[2] - int(background & 0xFF));
+        return d > 90;
+    };
+    auto inkAcross = [&](int y, int left, int right) { // row y inked over [left, right]
+        for (int x = left; x <= right; ++x)
+            if (!ink(x, y)) return false;
+        return true;
+    };
+    auto inkDown = [&](int x, int top, int bottom) { // column x inked over [top, bottom]
+        for (int y = top; y <= bottom; ++y)
+            if (!ink(x, y)) return false;
+        return true;
+    };
+    auto rowHasInk = [&](int y) {
+        for (int x = inner.left; x < inner.right; ++x)
+            if (ink(x, y)) return true;
+        return false;
+    };
+    int top = inner.top;
+    while (top < inner.bottom && !rowHasInk(top)) ++top;
+    int bottom = top;
+    while (bottom < inner.bottom && rowHasInk(bottom)) ++bottom;
+    if (top >= inner.bottom) {
+        std::cout << "the popup menu shows no text\n";
+        return false;
+    }
+    std::cout << "first menu item, rows " << top << " to " << bottom - 1 << ":\n";
+    int inkColumns = 0;
+    for (int x = inner.left; x < inner.right; ++x) {
+        bool any = false;
+        for (int y = top; y < bottom && !any; ++y) any = ink(x, y);
+        inkColumns += any;
+    }
+    for (int y = top; y < bottom; ++y) {
+        std::string row;
+        for (int x = inner.left; x < inner.right; ++x) row += ink(x, y) ? '#' : '.';
+        std::cout << "  " << row << "\n";
+    }
+    int boxes = 0;
+    for (int boxTop = top; boxTop < bottom; ++boxTop) {
+        for (int boxBottom = boxTop + 4; boxBottom < bottom; ++boxBottom) {
+            int wall = -1; // the last column inked from boxTop to boxBottom
+            for (int x = inner.left; x < inner.right; ++x) {
+                if (!inkDown(x, boxTop, boxBottom)) continue;
+                if (wall >= 0 && x - wall >= 2 && inkAcross(boxTop, wall, x) &&
+                    inkAcross(boxBottom, wall, x)) {
+                    bool hollow = true;
+                    for (int y = boxTop + 1; y < boxBottom && hollow; ++y)
+                        for (int cx = wall + 1; cx < x && hollow; ++cx) hollow = !ink(cx, y);
+                    boxes += hollow;
+                }
+                wall = x;
+            }
+        }
+    }
+    std::cout << "first menu item: " << inkColumns << " columns of text, " << boxes
+              << " empty boxes\n";
+    if (boxes >= 3) {
+        std::cout << "the first menu item is drawn with empty boxes: no font for its characters\n";
+        return false;
+    }
+    if (inkColumns < 30) {
+        std::cout << "the first menu item holds too little text\n";
+        return false;
+    }
+    return true;
+}
+
 int Usage() {
     std::cerr << "usage: screen_check wallpaper WIDTH HEIGHT OUT.ppm\n"
                  "       screen_check root SHOT.ppm   (the screen shows only the wallpaper)\n"
-                 "       screen_check clock SHOT.ppm WL WT WR WB CL CT CR CB CAPTION\n";
+                 "       screen_check clock SHOT.ppm WL WT WR WB CL CT CR CB CAPTION\n"
+                 "       screen_check menuitem SHOT.ppm PL PT PR PB   (popup menu rectangle)\n";
     return 2;
 }
 
@@ -217,6 +323,12 @@ int main(int argc, char** argv) {
         const bool outside = CheckOutside(shot, window);
         const bool area = CheckClockArea(shot, ClockArea(client, v[8]));
         return outside && area ? 0 : 1;
+    }
+    if (command == "menuitem" && argc == 7) {
+        if (!ReadPpm(argv[2], shot)) return 1;
+        const Rect popup = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                            std::atoi(argv[6])};
+        return CheckMenuItem(shot, popup) ? 0 : 1;
     }
     return Usage();
 }

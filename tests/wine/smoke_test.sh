@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # smoke_test.sh: runs the Windows executable under Wine on Xvfb over a known wallpaper, checks
-# from a screenshot that the clock area shows the wallpaper tinted by Real A, closes the clock
+# from a screenshot that the clock area shows the wallpaper tinted by Real A, opens the popup
+# menu and checks that its first item is drawn with glyphs (not empty boxes), closes the clock
 # with WM_CLOSE and checks the settings file it leaves beside itself (a first run's file).
+# The clock runs as the README says for a prefix that is not Japanese: a Japanese locale for
+# the process (generated in the test's own folder when the system has none) and a font link
+# from the menu and caption fonts to IPAPGothic.
 # Usage: smoke_test.sh MINGW_BUILD_DIR NATIVE_BUILD_DIR [ARTIFACT_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,12 +27,32 @@ timeout 20 import -window root -depth 8 "$wine_tmp/before.ppm" || wine_fail "no 
 "$check" root "$wine_tmp/before.ppm" >/dev/null || wine_fail "the wallpaper did not reach the root window"
 wine_log "wallpaper on the root window"
 
+# The Japanese locale: the system's when it has one, else compiled into the test's folder.
+japanese=(env LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8)
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+    command -v localedef >/dev/null || wine_fail "localedef is not installed (./setup.sh test)"
+    [ -f /usr/share/i18n/locales/ja_JP ] || wine_fail "the ja_JP locale source is missing (package locales: ./setup.sh test)"
+    mkdir -p "$wine_tmp/locale"
+    localedef -i ja_JP -f UTF-8 "$wine_tmp/locale/ja_JP.UTF-8" >"$wine_tmp/localedef.log" 2>&1 ||
+        wine_fail "localedef could not build ja_JP.UTF-8: $(tail -n1 "$wine_tmp/localedef.log")"
+    japanese=(env LOCPATH="$wine_tmp/locale" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8)
+fi
+# The font link: what the faces the prefix's "MS Shell Dlg" resolves to lack (Liberation Sans
+# for menus, its bold face for captions), IPAPGothic draws.
+font_link='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+for face in "Liberation Sans" "Liberation Sans Bold"; do
+    timeout 60 wine reg add "$font_link" /v "$face" /t REG_MULTI_SZ /d "ipagp.ttf,IPAPGothic" /f \
+        >/dev/null 2>&1 || wine_fail "could not link $face to IPAPGothic"
+done
+timeout 60 wineserver -w
+wine_log "Japanese locale and font link set"
+
 # A fresh folder: no settings file yet.
 run="$wine_tmp/run"
 mkdir "$run"
 cp "$mingw_build/vitrane2.exe" "$mingw_build/clock_ctl.exe" "$run"/
 cd "$run"
-wine vitrane2.exe >"$wine_tmp/clock.log" 2>&1 &
+"${japanese[@]}" wine vitrane2.exe >"$wine_tmp/clock.log" 2>&1 &
 clock_pid=$!
 wine_log "started vitrane2.exe (pid $clock_pid)"
 
@@ -60,6 +84,43 @@ cat "$wine_tmp/check.log"
 convert "$wine_tmp/shot.ppm" "$wine_tmp/screenshot.png" 2>/dev/null || true
 [ $painted = yes ] || wine_fail "the clock area does not show the wallpaper tinted by Real A"
 wine_log "the clock area shows the wallpaper tinted by Real A (screenshot $attempt)"
+
+# The popup menu (the M key's): its first item is drawn with glyphs, then it closes again.
+timeout 20 wine clock_ctl.exe menu || wine_fail "could not open the clock's popup menu"
+popup=""
+for _ in $(seq 1 20); do
+    if popup=$(timeout 20 wine clock_ctl.exe popup 2>/dev/null | tr -d '\r') && [ -n "$popup" ]; then
+        break
+    fi
+    popup=""
+    sleep 0.5
+done
+[ -n "$popup" ] || wine_fail "the popup menu did not open within 10 s"
+wine_log "popup menu: $popup"
+read -r _ pl pt pr pb _ <<<"$popup"
+glyphs=no
+for attempt in $(seq 1 5); do
+    sleep 1
+    timeout 20 import -window root -depth 8 "$wine_tmp/menu.ppm" || continue
+    if "$check" menuitem "$wine_tmp/menu.ppm" "$pl" "$pt" "$pr" "$pb" >"$wine_tmp/menu.log" 2>&1; then
+        glyphs=yes
+        break
+    fi
+done
+cat "$wine_tmp/menu.log"
+convert "$wine_tmp/menu.ppm" "$wine_tmp/menu.png" 2>/dev/null || true
+[ $glyphs = yes ] || wine_fail "the popup menu's first item is not drawn with glyphs"
+wine_log "the popup menu's first item is drawn with glyphs (screenshot $attempt)"
+timeout 20 wine clock_ctl.exe endmenu || wine_fail "could not close the popup menu"
+closed=no
+for _ in $(seq 1 20); do
+    if ! timeout 20 wine clock_ctl.exe popup >/dev/null 2>&1; then
+        closed=yes
+        break
+    fi
+    sleep 0.5
+done
+[ $closed = yes ] || wine_fail "the popup menu did not close within 10 s"
 
 timeout 20 wine clock_ctl.exe close || wine_fail "could not post WM_CLOSE to the clock"
 exited=no
