@@ -210,6 +210,12 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
 // Fills clipped device rectangle `rect` with one solid word under a ROP2 mix mode, using the
 // target's invertRect hook where the result is a plain inversion. Brackets with Begin/EndWrite.
 void SolidMix(const DrawTarget& target, const RECT& rect, uint32_t word, int rop2);
+// A solid word under a ROP2 mix mode as the and/xor pair every pixel takes, d' = (d & and) ^
+// xor: worked out once per drawing call, then applied span by span with the format's solidRect.
+struct MixMasks {
+    uint32_t andMask = 0, xorMask = 0;
+};
+MixMasks MixMasksOf(uint32_t word, int rop2);
 bool UsesSource(uint8_t rop3);
 bool UsesPattern(uint8_t rop3);
 

@@ -144,11 +144,12 @@ inline uint32_t Eval2(unsigned table, uint32_t p, uint32_t s) {
 }
 
 // The and/xor tables of a ternary operation: its index byte has bit p * 4 + s * 2 + d set where
-// f(p, s, d) = 1 (so PATCOPY is 0xF0, SRCCOPY 0xCC, DSTINVERT 0x55).
+// f(p, s, d) = 1 (so PATCOPY is 0xF0, SRCCOPY 0xCC, DSTINVERT 0x55). All 256 are worked out
+// once, at compile time.
 struct RopMasks {
     unsigned andTable = 0, xorTable = 0;
 };
-RopMasks MasksOf(uint8_t rop3) {
+constexpr RopMasks ComputeMasks(unsigned rop3) {
     RopMasks masks;
     for (unsigned ps = 0; ps < 4; ++ps) {
         unsigned f0 = (rop3 >> (ps * 2)) & 1, f1 = (rop3 >> (ps * 2 + 1)) & 1;
@@ -156,6 +157,16 @@ RopMasks MasksOf(uint8_t rop3) {
         if (f0 ^ f1) masks.andTable |= 1u << ps;
     }
     return masks;
+}
+struct RopMaskTable {
+    RopMasks entries[256];
+    constexpr RopMaskTable() : entries() {
+        for (unsigned rop3 = 0; rop3 < 256; ++rop3) entries[rop3] = ComputeMasks(rop3);
+    }
+};
+constexpr RopMaskTable kRopMasks;
+inline const RopMasks& MasksOf(uint8_t rop3) {
+    return kRopMasks.entries[rop3];
 }
 
 // Converts source words to the destination format: monochrome to colour through the
@@ -422,12 +433,16 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
     EndWrite(target, rect);
 }
 
+MixMasks MixMasksOf(uint32_t word, int rop2) {
+    const RopMasks& masks = MasksOf(Rop3FromRop2(rop2));
+    return {Eval2(masks.andTable, word, 0), Eval2(masks.xorTable, word, 0)};
+}
+
 void SolidMix(const DrawTarget& target, const RECT& rect, uint32_t word, int rop2) {
     Canvas canvas = CanvasOf(target);
     if (!canvas.ops || rect.left >= rect.right || rect.top >= rect.bottom) return;
-    RopMasks masks = MasksOf(Rop3FromRop2(rop2));
-    SolidAndXor(target, canvas, rect, Eval2(masks.andTable, word, 0),
-                Eval2(masks.xorTable, word, 0));
+    MixMasks masks = MixMasksOf(word, rop2);
+    SolidAndXor(target, canvas, rect, masks.andMask, masks.xorMask);
 }
 
 } // namespace plat::gdi

@@ -135,6 +135,63 @@ TEST(Lines, HugeCoordinatesAreClippedWithoutWalkingTheLine) {
     EXPECT_EQ(canvas.Picture(kInk, 0, 3, 8, 2), Rows({"........", "########"}));
 }
 
+// The pixels the nearest-pixel rule lights for a line from `from` towards `to` inside a
+// width × height canvas, worked out step by step in exact arithmetic.
+std::vector<POINT> NearestPixels(POINT from, POINT to, int width, int height) {
+    std::vector<POINT> lit;
+    long long dx = static_cast<long long>(to.x) - from.x,
+              dy = static_cast<long long>(to.y) - from.y;
+    long long steps = std::max(std::llabs(dx), std::llabs(dy));
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    long long minor = xMajor ? dy : dx;
+    long long firstStep = 0, lastStep = steps - 1;
+    if (steps > 100000) { // only the steps that can reach the canvas
+        long long start = xMajor ? from.x : from.y, dir = (xMajor ? dx : dy) < 0 ? -1 : 1;
+        long long extent = xMajor ? width : height;
+        firstStep = std::max(0LL, dir > 0 ? -start : start - (extent - 1));
+        lastStep = std::min(lastStep, dir > 0 ? extent - 1 - start : start);
+    }
+    for (long long i = firstStep; i <= lastStep; ++i) {
+        // The minor offset nearest i * minor / steps; a tie goes to the smaller coordinate.
+        __int128 twice = static_cast<__int128>(2) * i * minor;
+        __int128 floorHalf =
+            twice >= 0 ? twice / (2 * steps) : -((-twice + 2 * steps - 1) / (2 * steps));
+        __int128 rest = twice - floorHalf * 2 * steps; // 0 <= rest < 2 steps
+        long long offset = static_cast<long long>(floorHalf) + (rest > steps ? 1 : 0);
+        long long major = (xMajor ? dx : dy) < 0 ? -i : i;
+        long long x = from.x + (xMajor ? major : offset), y = from.y + (xMajor ? offset : major);
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            lit.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+    }
+    return lit;
+}
+
+TEST(Lines, EverySlopeAndClipLightsTheNearestPixelsOnce) {
+    // A fan from inside the canvas to every point of a ring around it, lines from far outside
+    // crossing it, and huge coordinates: each drawn with R2_NOT, so a pixel lit twice shows.
+    std::vector<std::pair<POINT, POINT>> lines;
+    for (int k = -14; k <= 14; ++k) {
+        for (POINT end : {POINT{k, -14}, POINT{k, 14}, POINT{-14, k}, POINT{14, k}})
+            lines.push_back({POINT{7, 6}, POINT{7 + end.x, 6 + end.y}});
+    }
+    lines.push_back({POINT{-50, -3}, POINT{60, 17}});
+    lines.push_back({POINT{3, -40}, POINT{9, 55}});
+    lines.push_back({POINT{-2000000000, -3}, POINT{2000000000, 17}});
+    lines.push_back({POINT{-1000000000, -2100000000}, POINT{1000000001, 2100000000}});
+    lines.push_back({POINT{2000000000, 1999999999}, POINT{-2000000000, -2000000000}});
+    for (const auto& [from, to] : lines) {
+        Canvas32 canvas(15, 13);
+        SetROP2(canvas.dc, R2_NOT);
+        MoveToEx(canvas.dc, from.x, from.y, nullptr);
+        LineTo(canvas.dc, to.x, to.y);
+        Canvas32 expected(15, 13);
+        for (POINT p : NearestPixels(from, to, 15, 13))
+            SetPixel(expected.dc, p.x, p.y, RGB(0, 0, 0));
+        EXPECT_EQ(canvas.Picture(kInk), expected.Picture(kInk))
+            << "line " << from.x << "," << from.y << " to " << to.x << "," << to.y;
+    }
+}
+
 TEST(Rectangle, PenOutlineAndBrushInterior) {
     struct Case {
         const char* what;
