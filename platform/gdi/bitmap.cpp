@@ -5,10 +5,71 @@
 #include "gdi/gdi_private.h"
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <new>
 
 namespace plat::gdi {
+namespace {
+
+// The pool: a few buffers, each kept a few seconds at most, so that the clock's pattern of
+// making and deleting the same bitmaps every second (and at every full repaint) reuses memory
+// while a bitmap of a size no longer asked for is soon given back to the system.
+struct PooledPixels {
+    uint32_t* pixels = nullptr;
+    size_t count = 0;
+    uint32_t freedAt = 0;
+};
+constexpr int kPoolSlots = 4;
+constexpr uint32_t kPoolLifeMs = 4000;
+PooledPixels pool[kPoolSlots];
+
+// Real time, not the desktop's (which may be virtual): the pool's age is about memory only.
+uint32_t PoolClock() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ReleaseExpired(uint32_t now) {
+    for (PooledPixels& slot : pool) {
+        if (slot.pixels && now - slot.freedAt > kPoolLifeMs) {
+            std::free(slot.pixels);
+            slot = PooledPixels{};
+        }
+    }
+}
+
+} // namespace
+
+uint32_t* TakePixels(size_t count) {
+    ReleaseExpired(PoolClock());
+    for (PooledPixels& slot : pool) {
+        if (slot.pixels && slot.count == count) {
+            uint32_t* pixels = slot.pixels;
+            slot = PooledPixels{};
+            std::memset(pixels, 0, count * sizeof(uint32_t)); // a new bitmap is black
+            return pixels;
+        }
+    }
+    return static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+}
+
+void GivePixels(uint32_t* pixels, size_t count) {
+    if (!pixels) return;
+    const uint32_t now = PoolClock();
+    ReleaseExpired(now);
+    PooledPixels* oldest = &pool[0];
+    for (PooledPixels& slot : pool) {
+        if (!slot.pixels) {
+            oldest = &slot;
+            break;
+        }
+        if (now - slot.freedAt > now - oldest->freedAt) oldest = &slot;
+    }
+    std::free(oldest->pixels);
+    *oldest = PooledPixels{pixels, count, now};
+}
 
 bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel) {
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
@@ -22,10 +83,10 @@ bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel) {
             bitmap->monoStride = (width + 15) / 16 * 2;
             bitmap->mono.assign(static_cast<size_t>(bitmap->monoStride) * height, 0);
         } else {
-            auto* pixels = static_cast<uint32_t*>(
-                std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+            const size_t count = static_cast<size_t>(width) * height;
+            uint32_t* pixels = TakePixels(count);
             if (!pixels) return false;
-            bitmap->pixels.reset(pixels);
+            bitmap->pixels = PixelStore(pixels, PixelsDeleter{count});
             bitmap->surface = Surface{width, height, width, pixels};
         }
     } catch (const std::bad_alloc&) {

@@ -25,10 +25,14 @@ struct Object {
     virtual ~Object() = default;
 };
 
-// Colour pixels come from calloc: a large fresh bitmap then costs no clearing pass of its own
-// (the system hands over zeroed pages).
+// Colour pixels come from a small pool of the buffers of recently deleted bitmaps (cleared to
+// black again), else from calloc: a large fresh bitmap then costs no clearing pass of its own
+// (the system hands over zeroed pages). Deleting a bitmap hands its buffer back to the pool.
+uint32_t* TakePixels(size_t count);
+void GivePixels(uint32_t* pixels, size_t count);
 struct PixelsDeleter {
-    void operator()(uint32_t* pixels) const { std::free(pixels); }
+    size_t count = 0;
+    void operator()(uint32_t* pixels) const { GivePixels(pixels, count); }
 };
 using PixelStore = std::unique_ptr<uint32_t[], PixelsDeleter>;
 

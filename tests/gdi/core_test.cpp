@@ -1,6 +1,8 @@
 // core_test.cpp: device contexts, object selection and deletion rules, stock objects, leaks.
 #include "gdi_fixture.h"
 
+#include <algorithm>
+
 TEST(MemoryDC, StartsWithOneByOneMonochromeBitmap) {
     HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
@@ -70,6 +72,31 @@ TEST(Bitmaps, SelectionRules) {
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_EQ(GetObjectType(bitmap), 0u) << "a deleted handle is dead";
     DeleteDC(b);
+    EXPECT_EQ(plat::LiveGdiObjectCount(), before);
+}
+
+TEST(Bitmaps, NewBitmapsAreBlackWhateverTheDeletedOnesHeld) {
+    // Bitmaps of one size made, painted and deleted in turn, as the clock does every second:
+    // each new one reads black in every pixel.
+    int before = plat::LiveGdiObjectCount();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP holder = CreateBitmap(1, 1, 1, 32, nullptr); // a colour DC makes colour bitmaps
+    HGDIOBJ original = SelectObject(dc, holder);
+    for (int round = 0; round < 6; ++round) {
+        HBITMAP bitmap = round % 2 ? CreateCompatibleBitmap(dc, 37, 23)
+                                   : CreateBitmap(37, 23, 1, 32, nullptr);
+        BITMAPINFO info = DibHeader(37, -23, 32);
+        std::vector<uint32_t> bits(37 * 23, 0xFFFFFFFF);
+        ASSERT_EQ(GetDIBits(dc, bitmap, 0, 23, bits.data(), &info, DIB_RGB_COLORS), 23);
+        EXPECT_EQ(std::count(bits.begin(), bits.end(), 0u), 37 * 23) << "round " << round;
+        SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 37, 23, WHITENESS);
+        SelectObject(dc, holder);
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+    SelectObject(dc, original);
+    DeleteObject(holder);
+    DeleteDC(dc);
     EXPECT_EQ(plat::LiveGdiObjectCount(), before);
 }
 
