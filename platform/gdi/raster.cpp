@@ -79,6 +79,28 @@ void CopyRect32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, 
     }
 }
 
+// A copy between two distinct colour canvases that writes only the pixels that differ and
+// returns the rectangle around them (empty when none did): what a window then presents. Each
+// row is compared before it is copied, which costs little more than the copy's own reads.
+RECT CopyChanged32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy) {
+    RECT changed{rect.right, rect.bottom, rect.left, rect.top};
+    const int width = rect.right - rect.left;
+    for (int k = 0; k < rect.bottom - rect.top; ++k) {
+        uint32_t* out = Row32(dst, rect.top + k) + rect.left;
+        const uint32_t* in = Row32(src, sy + k) + sx;
+        if (std::memcmp(out, in, static_cast<size_t>(width) * 4) == 0) continue;
+        int first = 0, last = width - 1;
+        while (out[first] == in[first]) ++first;
+        while (out[last] == in[last]) --last;
+        std::memcpy(out + first, in + first, static_cast<size_t>(last - first + 1) * 4);
+        changed.left = std::min<LONG>(changed.left, rect.left + first);
+        changed.right = std::max<LONG>(changed.right, rect.left + last + 1);
+        changed.top = std::min<LONG>(changed.top, rect.top + k);
+        changed.bottom = rect.top + k + 1;
+    }
+    return changed;
+}
+
 // ---- 1 bit a pixel (rows most significant bit first, 1 = white) ----
 
 // Windows maps a colour to the nearer of black and white.
@@ -379,6 +401,13 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
     }
     BeginWrite(target, rect);
     if (usesSource && !usesPattern && rop3 == 0xCC && from.ops == canvas.ops) {
+        if (canvas.ops == &kFormat32 && target.hooks && target.hooks->afterWrite &&
+            from.bits != canvas.bits) {
+            // Onto a window or the screen: only what changed is reported, so only that is
+            // presented or written back.
+            EndWrite(target, CopyChanged32(canvas, rect, from, source->sx, source->sy));
+            return;
+        }
         canvas.ops->copyRect(canvas, rect, from, source->sx, source->sy);
         EndWrite(target, rect);
         return;
