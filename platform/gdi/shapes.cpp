@@ -126,20 +126,63 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     if (target.hooks) EndWrite(target, bounds);
 }
 
-// The first pixel column at or right of edge (x0, y0)-(x1, y1) on row y, y0 <= y < y1. Pixel
+// An edge of a polygon as it crosses the rows from its top vertex to just above its bottom one
+// (the top-left rule). On row y its crossing is the first pixel column at or right of it,
+// ceil(num / den) with num = x0 (y1 - y0) + (y - y0) (x1 - x0) and den = y1 - y0: pixel
 // centres sit on integer coordinates, so a pixel exactly on a left edge is inside and one
-// exactly on a right edge outside. `Wide` is 64-bit arithmetic where the polygon's coordinates
-// keep every product below 2^62, else 128-bit (exact for any 32-bit coordinates).
-template <class Wide>
-long long FirstColumnRightOf(long long x0, long long y0, long long x1, long long y1, long long y) {
-    Wide num = static_cast<Wide>(x0) * (y1 - y0) + static_cast<Wide>(y - y0) * (x1 - x0);
-    Wide den = y1 - y0;
-    Wide q = num / den;
-    if (num % den != 0 && num > 0) ++q; // ceiling
-    return static_cast<long long>(q);
-}
+// exactly on a right edge outside. The quotient and remainder are worked out once, exactly
+// (in 128 bits only where the coordinates are beyond 2^29), then advanced row by row.
+struct EdgeWalk {
+    long long top = 0, bottom = 0; // rows [top, bottom)
+    int winding = 0;
+    long long column = 0;        // ceil(num / den) on the current row
+    long long remainder = 0;     // column * den - num, in [0, den)
+    long long den = 0;           // y1 - y0 > 0
+    long long stepColumns = 0;   // floor((x1 - x0) / den)
+    long long stepRemainder = 0; // (x1 - x0) - stepColumns * den, in [0, den)
 
-// Coordinates up to 2^29 keep FirstColumnRightOf's products in 64 bits.
+    void Start(const POINT& a, const POINT& b, long long row, bool narrow) {
+        bool down = a.y < b.y;
+        const POINT& from = down ? a : b;
+        const POINT& to = down ? b : a;
+        top = from.y;
+        bottom = to.y;
+        winding = down ? 1 : -1;
+        den = bottom - top;
+        long long dx = static_cast<long long>(to.x) - from.x;
+        stepColumns = dx / den;
+        stepRemainder = dx % den;
+        if (stepRemainder < 0) {
+            stepRemainder += den;
+            --stepColumns;
+        }
+        row = std::max(row, top);
+        if (narrow)
+            Place<long long>(from.x, row - top, dx);
+        else
+            Place<__int128>(from.x, row - top, dx);
+    }
+    template <class Wide> void Place(long long x0, long long rows, long long dx) {
+        Wide num = static_cast<Wide>(x0) * den + static_cast<Wide>(rows) * dx;
+        Wide q = num / den, r = num % den; // truncated: q is the ceiling unless r > 0
+        if (r > 0) {
+            ++q;
+            r -= den;
+        }
+        column = static_cast<long long>(q);
+        remainder = static_cast<long long>(-r);
+    }
+    void Step() {
+        column += stepColumns;
+        remainder -= stepRemainder;
+        if (remainder < 0) {
+            remainder += den;
+            ++column;
+        }
+    }
+};
+
+// Coordinates up to 2^29 keep the products of an edge's first crossing in 64 bits.
 constexpr long long kNarrowCoordinate = 1LL << 29;
 
 void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int count) {
@@ -165,31 +208,35 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
         long long x;
         int winding;
     };
-    constexpr int kLocalCrossings = 16;
-    Crossing local[kLocalCrossings];
-    std::vector<Crossing> spill;
-    Crossing* crossings = local;
-    if (count > kLocalCrossings) {
-        spill.resize(count);
-        crossings = spill.data();
+    constexpr int kLocal = 16;
+    EdgeWalk localEdges[kLocal];
+    Crossing localCrossings[kLocal];
+    std::vector<EdgeWalk> spillEdges;
+    std::vector<Crossing> spillCrossings;
+    EdgeWalk* edges = localEdges;
+    Crossing* crossings = localCrossings;
+    if (count > kLocal) {
+        spillEdges.resize(count);
+        spillCrossings.resize(count);
+        edges = spillEdges.data();
+        crossings = spillCrossings.data();
     }
-    for (int dy = bounds.top; dy < bounds.bottom; ++dy) {
-        long long y = static_cast<long long>(dy) - target.origin.y; // logical row
+    const long long firstRow = static_cast<long long>(bounds.top) - target.origin.y; // logical
+    const long long endRow = static_cast<long long>(bounds.bottom) - target.origin.y;
+    int edgeCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        if (a.y == b.y || std::max(a.y, b.y) <= firstRow || std::min(a.y, b.y) >= endRow) continue;
+        edges[edgeCount++].Start(a, b, firstRow, narrow);
+    }
+    for (long long y = firstRow; y < endRow; ++y) {
         int found = 0;
-        for (int i = 0; i < count; ++i) {
-            const POINT& a = points[i];
-            const POINT& b = points[(i + 1) % count];
-            if (a.y == b.y) continue;
-            bool down = a.y < b.y;
-            const POINT& top = down ? a : b;
-            const POINT& bottom = down ? b : a;
-            // Top-left rule: an edge covers the rows from its top vertex to just above its
-            // bottom one.
-            if (y < top.y || y >= bottom.y) continue;
-            long long x = narrow
-                              ? FirstColumnRightOf<long long>(top.x, top.y, bottom.x, bottom.y, y)
-                              : FirstColumnRightOf<__int128>(top.x, top.y, bottom.x, bottom.y, y);
-            crossings[found++] = {x, down ? 1 : -1};
+        for (int i = 0; i < edgeCount; ++i) {
+            EdgeWalk& edge = edges[i];
+            if (y < edge.top || y >= edge.bottom) continue;
+            crossings[found++] = {edge.column, edge.winding};
+            edge.Step();
         }
         std::sort(crossings, crossings + found,
                   [](const Crossing& l, const Crossing& r) { return l.x < r.x; });

@@ -102,6 +102,62 @@ TEST(Polygon, FillModesDifferOnSelfOverlap) {
     }
 }
 
+// Whether the centre of pixel (x, y) lies inside a polygon under the top-left rule, for the
+// given fill mode: edges cross row y from their top vertex to just above their bottom one, and
+// a pixel exactly on an edge counts as right of it.
+bool CentreInside(const std::vector<POINT>& points, long long x, long long y, int mode) {
+    int winding = 0, crossings = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        POINT a = points[i], b = points[(i + 1) % points.size()];
+        if (a.y == b.y) continue;
+        bool down = a.y < b.y;
+        POINT top = down ? a : b, bottom = down ? b : a;
+        if (y < top.y || y >= bottom.y) continue;
+        // The edge is left of or on the centre: x >= the edge's x on row y, exactly.
+        __int128 rows = static_cast<__int128>(bottom.y) - top.y;
+        __int128 lhs = x * rows;
+        __int128 edge = top.x * rows + (y - top.y) * (static_cast<__int128>(bottom.x) - top.x);
+        if (lhs >= edge) {
+            ++crossings;
+            winding += down ? 1 : -1;
+        }
+    }
+    return mode == WINDING ? winding != 0 : (crossings & 1) != 0;
+}
+
+TEST(Polygon, FillMatchesThePixelCentreRuleForManyShapes) {
+    // Shapes of five points, some reaching beyond the canvas on every side, some with huge
+    // coordinates, in both fill modes (no pen: the fill alone).
+    std::vector<std::vector<POINT>> shapes;
+    unsigned seed = 12345;
+    auto next = [&seed](int low, int high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + static_cast<int>((seed >> 8) % static_cast<unsigned>(high - low + 1));
+    };
+    for (int i = 0; i < 60; ++i) {
+        std::vector<POINT> shape;
+        for (int k = 0; k < 5; ++k) shape.push_back(POINT{next(-8, 27), next(-8, 24)});
+        shapes.push_back(shape);
+    }
+    shapes.push_back({{-2000000000, -1900000000}, {2000000000, 3}, {5, 2000000000}});
+    shapes.push_back({{7, -2100000000}, {2100000000, 2100000000}, {-2100000000, 9}, {3, 4}});
+    for (int mode : {ALTERNATE, WINDING}) {
+        for (const auto& shape : shapes) {
+            Canvas32 canvas(20, 16);
+            SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+            SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+            SetPolyFillMode(canvas.dc, mode);
+            Polygon(canvas.dc, shape.data(), static_cast<int>(shape.size()));
+            Canvas32 expected(20, 16);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (CentreInside(shape, x, y, mode)) SetPixel(expected.dc, x, y, RGB(0, 0, 0));
+            EXPECT_EQ(canvas.Picture(kInk), expected.Picture(kInk))
+                << "mode " << mode << ", first point " << shape[0].x << "," << shape[0].y;
+        }
+    }
+}
+
 TEST(Lines, TiesLightThePixelAboveOrLeft) {
     struct Case {
         POINT from, to;
