@@ -287,6 +287,18 @@ void PaintMask(DC* dc, int x, int y, int width, int height, const uint8_t* mask,
     long long maskLeft = static_cast<long long>(x) + target.origin.x;
     long long maskTop = static_cast<long long>(y) + target.origin.y;
     BeginWrite(target, area);
+    if (canvas.ops == &kFormat32) {
+        // Straight into the pixels: the set bits take the colour, the others are left alone.
+        for (int dy = area.top; dy < area.bottom; ++dy) {
+            const uint8_t* bits = mask + (dy - maskTop) * maskStride;
+            auto* row = reinterpret_cast<uint32_t*>(canvas.bits + dy * canvas.stride);
+            for (long long dx = area.left, mx = area.left - maskLeft; dx < area.right; ++dx, ++mx) {
+                if ((bits[mx >> 3] >> (7 - (mx & 7))) & 1) row[dx] = word;
+            }
+        }
+        EndWrite(target, area);
+        return;
+    }
     // Pieces of a row at a time through a buffer on the stack: glyphs are small.
     constexpr int kPiece = 256;
     uint32_t row[kPiece];
