@@ -377,6 +377,36 @@ uint8_t Rop3FromRop2(int rop2) {
     return rop3;
 }
 
+namespace {
+
+// A source kept elsewhere (the screen) read once, into the destination bitmap itself for a
+// plain copy, else into a buffer of the rectangle's size: never into the whole of the source's
+// own surface. False when the source could not be read so (GDI then reads it the usual way).
+bool ReadStraight(DC* dc, const DrawTarget& target, const Canvas& canvas, const RECT& rect,
+                  uint8_t rop3, const RealizedBrush& brush, const BlitSource& source) {
+    const DrawTarget& from = *source.target;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const RECT read{source.sx, source.sy, source.sx + width, source.sy + height};
+    if (rop3 == 0xCC && canvas.ops == &kFormat32 && !target.hooks && target.surface)
+        return from.hooks->readInto(from.context, read, target.surface, rect.left, rect.top);
+    const size_t count = static_cast<size_t>(width) * height;
+    uint32_t* pixels = TakePixels(count);
+    if (!pixels) return false;
+    Surface copy{width, height, width, pixels};
+    bool done = from.hooks->readInto(from.context, read, &copy, 0, 0);
+    if (done) {
+        DrawTarget copyTarget;
+        copyTarget.surface = &copy;
+        copyTarget.clip = RECT{0, 0, width, height};
+        const BlitSource fromCopy{&copyTarget, 0, 0, source.bkColor};
+        RopRect(dc, target, rect, rop3, brush, &fromCopy);
+    }
+    GivePixels(pixels, count);
+    return done;
+}
+
+} // namespace
+
 void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
              const RealizedBrush& brush, const BlitSource* source) {
     Canvas canvas = CanvasOf(target);
@@ -391,6 +421,9 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
         SolidAndXor(target, canvas, rect, Eval2(masks.andTable, p, 0), Eval2(masks.xorTable, p, 0));
         return;
     }
+    if (usesSource && source->target->hooks && source->target->hooks->readInto &&
+        ReadStraight(dc, target, canvas, rect, rop3, brush, *source))
+        return;
     Canvas from;
     if (usesSource) {
         from = CanvasOf(*source->target);

@@ -20,7 +20,7 @@ bool OnInvert(void* context, const RECT& rect) {
     log->inverts.push_back(rect);
     return log->invertHandled;
 }
-const plat::TargetHooks kHooks = {OnRead, OnWrite, OnInvert};
+const plat::TargetHooks kHooks = {OnRead, OnWrite, OnInvert, nullptr};
 
 bool Same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
