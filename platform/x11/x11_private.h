@@ -99,7 +99,7 @@ struct State {
     bool workAreaValid = false;
     RECT workArea{0, 0, 0, 0};
 
-    PixelBuffer screenBuffer; // readScreen and writeScreen, sized to the whole screen
+    PixelBuffer screenBuffer; // readScreen and writeScreen, as large as the largest of them
     int screenBufferWidth = 0, screenBufferHeight = 0;
 
     bool connectionLost = false;
