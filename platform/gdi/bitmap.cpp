@@ -4,7 +4,6 @@
 // Colour bitmaps convert whole rows at a time (four pixels to three words for 24 bits).
 #include "gdi/gdi_private.h"
 
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -147,77 +146,6 @@ bool DescribeDib(const BITMAPINFO* info, UINT start, UINT lines, DibLayout* layo
     layout->count = static_cast<int>(
         lines < static_cast<UINT>(layout->height) - start ? lines : layout->height - start);
     return layout->count > 0;
-}
-
-// ---- Row conversions between colour pixels (0x00RRGGBB) and DIB rows (B, G, R[, 0]) ----
-// The DIB side may be unaligned, so it is reached through memcpy, which compiles to plain loads.
-
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-
-inline uint32_t LoadWord(const uint8_t* at) {
-    uint32_t word;
-    std::memcpy(&word, at, 4);
-    return word;
-}
-inline void StoreWord(uint8_t* at, uint32_t word) {
-    std::memcpy(at, &word, 4);
-}
-
-void PixelsTo24(const uint32_t* in, uint8_t* out, int count) {
-    int x = 0;
-    if constexpr (kLittleEndian) {
-        // Four pixels fill three words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
-        for (; x + 4 <= count; x += 4, out += 12) {
-            uint32_t p0 = in[x] & 0x00FFFFFF, p1 = in[x + 1] & 0x00FFFFFF;
-            uint32_t p2 = in[x + 2] & 0x00FFFFFF, p3 = in[x + 3] & 0x00FFFFFF;
-            StoreWord(out, p0 | p1 << 24);
-            StoreWord(out + 4, p1 >> 8 | p2 << 16);
-            StoreWord(out + 8, p2 >> 16 | p3 << 8);
-        }
-    }
-    for (; x < count; ++x, out += 3) {
-        out[0] = static_cast<uint8_t>(in[x]);
-        out[1] = static_cast<uint8_t>(in[x] >> 8);
-        out[2] = static_cast<uint8_t>(in[x] >> 16);
-    }
-}
-
-void PixelsFrom24(const uint8_t* in, uint32_t* out, int count) {
-    int x = 0;
-    if constexpr (kLittleEndian) {
-        for (; x + 4 <= count; x += 4, in += 12) {
-            uint32_t w0 = LoadWord(in), w1 = LoadWord(in + 4), w2 = LoadWord(in + 8);
-            out[x] = w0 & 0x00FFFFFF;
-            out[x + 1] = (w0 >> 24 | w1 << 8) & 0x00FFFFFF;
-            out[x + 2] = (w1 >> 16 | w2 << 16) & 0x00FFFFFF;
-            out[x + 3] = w2 >> 8;
-        }
-    }
-    for (; x < count; ++x, in += 3)
-        out[x] = in[0] | in[1] << 8 | static_cast<uint32_t>(in[2]) << 16;
-}
-
-void PixelsTo32(const uint32_t* in, uint8_t* out, int count) {
-    for (int x = 0; x < count; ++x, out += 4) {
-        uint32_t p = in[x];
-        if constexpr (kLittleEndian) {
-            StoreWord(out, p & 0x00FFFFFF);
-        } else {
-            out[0] = static_cast<uint8_t>(p);
-            out[1] = static_cast<uint8_t>(p >> 8);
-            out[2] = static_cast<uint8_t>(p >> 16);
-            out[3] = 0;
-        }
-    }
-}
-
-void PixelsFrom32(const uint8_t* in, uint32_t* out, int count) {
-    for (int x = 0; x < count; ++x, in += 4) {
-        if constexpr (kLittleEndian)
-            out[x] = LoadWord(in) & 0x00FFFFFF;
-        else
-            out[x] = in[0] | in[1] << 8 | static_cast<uint32_t>(in[2]) << 16;
-    }
 }
 
 uint32_t* ColourRow(Bitmap* bitmap, int y) {

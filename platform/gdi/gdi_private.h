@@ -184,6 +184,12 @@ struct FormatOps {
     // Copies from a canvas of the same format; source and destination may overlap.
     void (*copyRect)(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy);
 };
+// Rows of `count` colour pixels to and from DIB rows of 24 or 32 bits a pixel (dib_rows.cpp).
+void PixelsTo24(const uint32_t* in, uint8_t* out, int count);
+void PixelsFrom24(const uint8_t* in, uint32_t* out, int count);
+void PixelsTo32(const uint32_t* in, uint8_t* out, int count);
+void PixelsFrom32(const uint8_t* in, uint32_t* out, int count);
+
 extern const FormatOps kFormat32;
 extern const FormatOps kFormat1;
 Canvas CanvasOf(const DrawTarget& target);
