@@ -19,7 +19,7 @@ struct PooledPixels {
     size_t count = 0;
     uint32_t freedAt = 0;
 };
-constexpr int kPoolSlots = 4;
+constexpr int kPoolSlots = 8;
 constexpr uint32_t kPoolLifeMs = 4000;
 PooledPixels pool[kPoolSlots];
 
