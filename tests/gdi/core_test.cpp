@@ -83,8 +83,8 @@ TEST(Bitmaps, NewBitmapsAreBlackWhateverTheDeletedOnesHeld) {
     HBITMAP holder = CreateBitmap(1, 1, 1, 32, nullptr); // a colour DC makes colour bitmaps
     HGDIOBJ original = SelectObject(dc, holder);
     for (int round = 0; round < 6; ++round) {
-        HBITMAP bitmap = round % 2 ? CreateCompatibleBitmap(dc, 37, 23)
-                                   : CreateBitmap(37, 23, 1, 32, nullptr);
+        HBITMAP bitmap =
+            round % 2 ? CreateCompatibleBitmap(dc, 37, 23) : CreateBitmap(37, 23, 1, 32, nullptr);
         BITMAPINFO info = DibHeader(37, -23, 32);
         std::vector<uint32_t> bits(37 * 23, 0xFFFFFFFF);
         ASSERT_EQ(GetDIBits(dc, bitmap, 0, 23, bits.data(), &info, DIB_RGB_COLORS), 23);
