@@ -41,13 +41,17 @@ void ReleaseExpired(uint32_t now) {
 
 } // namespace
 
-uint32_t* TakePixels(size_t count) {
+uint32_t* TakePixels(size_t count, bool cleared, bool* dirty) {
     ReleaseExpired(PoolClock());
+    if (dirty) *dirty = false;
     for (PooledPixels& slot : pool) {
         if (slot.pixels && slot.count == count) {
             uint32_t* pixels = slot.pixels;
             slot = PooledPixels{};
-            std::memset(pixels, 0, count * sizeof(uint32_t)); // a new bitmap is black
+            if (cleared)
+                std::memset(pixels, 0, count * sizeof(uint32_t)); // a new bitmap is black
+            else if (dirty)
+                *dirty = true;
             return pixels;
         }
     }
@@ -70,7 +74,13 @@ void GivePixels(uint32_t* pixels, size_t count) {
     *oldest = PooledPixels{pixels, count, now};
 }
 
-bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel) {
+void EnsureCleared(Bitmap* bitmap) {
+    if (!bitmap->clearPending) return;
+    bitmap->clearPending = false;
+    std::memset(bitmap->pixels.get(), 0, bitmap->PixelCount() * sizeof(uint32_t));
+}
+
+bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel, bool clearLater) {
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
         return false;
     if (bitsPerPixel != 1 && bitsPerPixel != 32) return false;
@@ -83,7 +93,7 @@ bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel) {
             bitmap->mono.assign(static_cast<size_t>(bitmap->monoStride) * height, 0);
         } else {
             const size_t count = static_cast<size_t>(width) * height;
-            uint32_t* pixels = TakePixels(count);
+            uint32_t* pixels = TakePixels(count, !clearLater, &bitmap->clearPending);
             if (!pixels) return false;
             bitmap->pixels = PixelStore(pixels, PixelsDeleter{count});
             bitmap->surface = Surface{width, height, width, pixels};
@@ -100,7 +110,7 @@ using namespace plat::gdi;
 
 namespace {
 
-HBITMAP NewBitmap(int width, int height, int bitsPerPixel) {
+HBITMAP NewBitmap(int width, int height, int bitsPerPixel, bool clearLater = false) {
     if (width == 0 || height == 0) {
         // Windows answers an empty size with the shared 1 × 1 monochrome bitmap.
         if (width < 0 || height < 0) return nullptr;
@@ -108,7 +118,7 @@ HBITMAP NewBitmap(int width, int height, int bitsPerPixel) {
     }
     auto* bitmap = new (std::nothrow) Bitmap;
     if (!bitmap) return nullptr;
-    if (!AllocateBitmap(bitmap, width, height, bitsPerPixel)) {
+    if (!AllocateBitmap(bitmap, width, height, bitsPerPixel, clearLater)) {
         delete bitmap;
         return nullptr;
     }
@@ -198,13 +208,15 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC handle, int width, int height) {
     // A memory DC makes bitmaps of the kind it holds: monochrome while it still has its
     // default bitmap (or another monochrome one), colour otherwise.
     int bitsPerPixel = dc->isMemory && dc->bitmap && dc->bitmap->bitsPerPixel == 1 ? 1 : 32;
-    return NewBitmap(width, height, bitsPerPixel);
+    // The clock's per-second bitmaps are copied over whole at once: no clearing pass first.
+    return NewBitmap(width, height, bitsPerPixel, true);
 }
 
 int WINAPI GetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, LPVOID bits,
                      LPBITMAPINFO info, UINT usage) {
     auto* bitmap = LookupAs<Bitmap>(handle, ObjectType::Bitmap);
     if (!LookupDC(dcHandle) || !bitmap || !info || usage != DIB_RGB_COLORS) return 0;
+    EnsureCleared(bitmap);
     if (!bits) {
         // Asked for the format only: describe the bitmap.
         BITMAPINFOHEADER& header = info->bmiHeader;
@@ -258,6 +270,7 @@ int WINAPI SetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, const
     auto* bitmap = LookupAs<Bitmap>(handle, ObjectType::Bitmap);
     if (!LookupDC(dcHandle) || !bitmap || bitmap->stock || !bits || usage != DIB_RGB_COLORS)
         return 0;
+    EnsureCleared(bitmap);
     DibLayout dib;
     if (!DescribeDib(info, start, lines, &dib)) return 0;
     auto* in = static_cast<const uint8_t*>(bits);

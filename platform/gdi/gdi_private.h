@@ -28,7 +28,9 @@ struct Object {
 // Colour pixels come from a small pool of the buffers of recently deleted bitmaps (cleared to
 // black again), else from calloc: a large fresh bitmap then costs no clearing pass of its own
 // (the system hands over zeroed pages). Deleting a bitmap hands its buffer back to the pool.
-uint32_t* TakePixels(size_t count);
+// TakePixels with `cleared` false leaves a reused buffer as it was and says so through
+// `*dirty`: the bitmap then clears it at its first use (EnsureCleared).
+uint32_t* TakePixels(size_t count, bool cleared = true, bool* dirty = nullptr);
 void GivePixels(uint32_t* pixels, size_t count);
 struct PixelsDeleter {
     size_t count = 0;
@@ -49,7 +51,12 @@ struct Bitmap : Object {
     size_t PixelCount() const { return pixels ? static_cast<size_t>(width) * height : 0; }
     Surface surface; // over `pixels` for 32-bit bitmaps
     struct DC* selectedInto = nullptr;
+    // A reused buffer not cleared yet: it reads as black, so it is cleared before any use,
+    // unless the first use covers it whole with a copy (see BitBlt).
+    bool clearPending = false;
 };
+// Clears a bitmap's reused buffer before its pixels are read or written.
+void EnsureCleared(Bitmap* bitmap);
 
 struct Brush : Object {
     Brush() : Object(ObjectType::Brush) {}
@@ -160,7 +167,8 @@ void Release(Object* object);
 // A bitmap's storage for width × height at 1 or 32 bits a pixel; false when the size is
 // negative, beyond kMaxBitmapSide, or the memory cannot be had.
 constexpr int kMaxBitmapSide = 16384;
-bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel);
+bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel,
+                    bool clearLater = false);
 
 // Pixels of one format, addressed by device coordinates. A pixel word is 0x00RRGGBB for the
 // 32-bit format and 0 or 0x00FFFFFF (black or white) for the 1-bit one, so the raster

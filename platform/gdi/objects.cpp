@@ -162,6 +162,7 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP handle) {
                          (7 - x % 8)) &
                         1;
         } else {
+            EnsureCleared(bitmap);
             brush->patternColor.assign(bitmap->pixels.get(),
                                        bitmap->pixels.get() + bitmap->PixelCount());
         }

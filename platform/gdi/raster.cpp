@@ -557,8 +557,19 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
     if (!sourceDC) return FALSE;
     Normalize(x, width, &sx);
     Normalize(y, height, &sy);
-    DrawTarget target = TargetOf(dc);
     DrawTarget source = TargetOf(sourceDC);
+    Bitmap* fresh = dc->isMemory ? dc->bitmap : nullptr;
+    if (fresh && fresh->clearPending && rop3 == 0xCC && sourceDC != dc && x == 0 && y == 0 &&
+        width >= fresh->width && height >= fresh->height) {
+        // A plain copy from elsewhere over the whole of a fresh bitmap: its old contents are
+        // never seen, so it need not be cleared first.
+        long long left = static_cast<long long>(sx) + source.origin.x;
+        long long top = static_cast<long long>(sy) + source.origin.y;
+        if (left >= source.clip.left && top >= source.clip.top &&
+            left + fresh->width <= source.clip.right && top + fresh->height <= source.clip.bottom)
+            fresh->clearPending = false;
+    }
+    DrawTarget target = TargetOf(dc);
 
     // The source rectangle in the source's device coordinates, clipped to what it holds; the
     // destination shrinks with it, then is clipped itself, which moves the source again.
