@@ -4,13 +4,83 @@
 // Colour bitmaps convert whole rows at a time (four pixels to three words for 24 bits).
 #include "gdi/gdi_private.h"
 
-#include <bit>
+#include <chrono>
 #include <cstring>
 #include <new>
 
 namespace plat::gdi {
+namespace {
 
-bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel) {
+// The pool: a few buffers, each kept a few seconds at most, so that the clock's pattern of
+// making and deleting the same bitmaps every second (and at every full repaint) reuses memory
+// while a bitmap of a size no longer asked for is soon given back to the system.
+struct PooledPixels {
+    uint32_t* pixels = nullptr;
+    size_t count = 0;
+    uint32_t freedAt = 0;
+};
+constexpr int kPoolSlots = 8;
+constexpr uint32_t kPoolLifeMs = 4000;
+PooledPixels pool[kPoolSlots];
+
+// Real time, not the desktop's (which may be virtual): the pool's age is about memory only.
+uint32_t PoolClock() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ReleaseExpired(uint32_t now) {
+    for (PooledPixels& slot : pool) {
+        if (slot.pixels && now - slot.freedAt > kPoolLifeMs) {
+            std::free(slot.pixels);
+            slot = PooledPixels{};
+        }
+    }
+}
+
+} // namespace
+
+uint32_t* TakePixels(size_t count, bool cleared, bool* dirty) {
+    ReleaseExpired(PoolClock());
+    if (dirty) *dirty = false;
+    for (PooledPixels& slot : pool) {
+        if (slot.pixels && slot.count == count) {
+            uint32_t* pixels = slot.pixels;
+            slot = PooledPixels{};
+            if (cleared)
+                std::memset(pixels, 0, count * sizeof(uint32_t)); // a new bitmap is black
+            else if (dirty)
+                *dirty = true;
+            return pixels;
+        }
+    }
+    return static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+}
+
+void GivePixels(uint32_t* pixels, size_t count) {
+    if (!pixels) return;
+    const uint32_t now = PoolClock();
+    ReleaseExpired(now);
+    PooledPixels* oldest = &pool[0];
+    for (PooledPixels& slot : pool) {
+        if (!slot.pixels) {
+            oldest = &slot;
+            break;
+        }
+        if (now - slot.freedAt > now - oldest->freedAt) oldest = &slot;
+    }
+    std::free(oldest->pixels);
+    *oldest = PooledPixels{pixels, count, now};
+}
+
+void EnsureCleared(Bitmap* bitmap) {
+    if (!bitmap->clearPending) return;
+    bitmap->clearPending = false;
+    std::memset(bitmap->pixels.get(), 0, bitmap->PixelCount() * sizeof(uint32_t));
+}
+
+bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel, bool clearLater) {
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
         return false;
     if (bitsPerPixel != 1 && bitsPerPixel != 32) return false;
@@ -22,10 +92,10 @@ bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel) {
             bitmap->monoStride = (width + 15) / 16 * 2;
             bitmap->mono.assign(static_cast<size_t>(bitmap->monoStride) * height, 0);
         } else {
-            auto* pixels = static_cast<uint32_t*>(
-                std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+            const size_t count = static_cast<size_t>(width) * height;
+            uint32_t* pixels = TakePixels(count, !clearLater, &bitmap->clearPending);
             if (!pixels) return false;
-            bitmap->pixels.reset(pixels);
+            bitmap->pixels = PixelStore(pixels, PixelsDeleter{count});
             bitmap->surface = Surface{width, height, width, pixels};
         }
     } catch (const std::bad_alloc&) {
@@ -40,7 +110,7 @@ using namespace plat::gdi;
 
 namespace {
 
-HBITMAP NewBitmap(int width, int height, int bitsPerPixel) {
+HBITMAP NewBitmap(int width, int height, int bitsPerPixel, bool clearLater = false) {
     if (width == 0 || height == 0) {
         // Windows answers an empty size with the shared 1 × 1 monochrome bitmap.
         if (width < 0 || height < 0) return nullptr;
@@ -48,7 +118,7 @@ HBITMAP NewBitmap(int width, int height, int bitsPerPixel) {
     }
     auto* bitmap = new (std::nothrow) Bitmap;
     if (!bitmap) return nullptr;
-    if (!AllocateBitmap(bitmap, width, height, bitsPerPixel)) {
+    if (!AllocateBitmap(bitmap, width, height, bitsPerPixel, clearLater)) {
         delete bitmap;
         return nullptr;
     }
@@ -86,77 +156,6 @@ bool DescribeDib(const BITMAPINFO* info, UINT start, UINT lines, DibLayout* layo
     layout->count = static_cast<int>(
         lines < static_cast<UINT>(layout->height) - start ? lines : layout->height - start);
     return layout->count > 0;
-}
-
-// ---- Row conversions between colour pixels (0x00RRGGBB) and DIB rows (B, G, R[, 0]) ----
-// The DIB side may be unaligned, so it is reached through memcpy, which compiles to plain loads.
-
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-
-inline uint32_t LoadWord(const uint8_t* at) {
-    uint32_t word;
-    std::memcpy(&word, at, 4);
-    return word;
-}
-inline void StoreWord(uint8_t* at, uint32_t word) {
-    std::memcpy(at, &word, 4);
-}
-
-void PixelsTo24(const uint32_t* in, uint8_t* out, int count) {
-    int x = 0;
-    if constexpr (kLittleEndian) {
-        // Four pixels fill three words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
-        for (; x + 4 <= count; x += 4, out += 12) {
-            uint32_t p0 = in[x] & 0x00FFFFFF, p1 = in[x + 1] & 0x00FFFFFF;
-            uint32_t p2 = in[x + 2] & 0x00FFFFFF, p3 = in[x + 3] & 0x00FFFFFF;
-            StoreWord(out, p0 | p1 << 24);
-            StoreWord(out + 4, p1 >> 8 | p2 << 16);
-            StoreWord(out + 8, p2 >> 16 | p3 << 8);
-        }
-    }
-    for (; x < count; ++x, out += 3) {
-        out[0] = static_cast<uint8_t>(in[x]);
-        out[1] = static_cast<uint8_t>(in[x] >> 8);
-        out[2] = static_cast<uint8_t>(in[x] >> 16);
-    }
-}
-
-void PixelsFrom24(const uint8_t* in, uint32_t* out, int count) {
-    int x = 0;
-    if constexpr (kLittleEndian) {
-        for (; x + 4 <= count; x += 4, in += 12) {
-            uint32_t w0 = LoadWord(in), w1 = LoadWord(in + 4), w2 = LoadWord(in + 8);
-            out[x] = w0 & 0x00FFFFFF;
-            out[x + 1] = (w0 >> 24 | w1 << 8) & 0x00FFFFFF;
-            out[x + 2] = (w1 >> 16 | w2 << 16) & 0x00FFFFFF;
-            out[x + 3] = w2 >> 8;
-        }
-    }
-    for (; x < count; ++x, in += 3)
-        out[x] = in[0] | in[1] << 8 | static_cast<uint32_t>(in[2]) << 16;
-}
-
-void PixelsTo32(const uint32_t* in, uint8_t* out, int count) {
-    for (int x = 0; x < count; ++x, out += 4) {
-        uint32_t p = in[x];
-        if constexpr (kLittleEndian) {
-            StoreWord(out, p & 0x00FFFFFF);
-        } else {
-            out[0] = static_cast<uint8_t>(p);
-            out[1] = static_cast<uint8_t>(p >> 8);
-            out[2] = static_cast<uint8_t>(p >> 16);
-            out[3] = 0;
-        }
-    }
-}
-
-void PixelsFrom32(const uint8_t* in, uint32_t* out, int count) {
-    for (int x = 0; x < count; ++x, in += 4) {
-        if constexpr (kLittleEndian)
-            out[x] = LoadWord(in) & 0x00FFFFFF;
-        else
-            out[x] = in[0] | in[1] << 8 | static_cast<uint32_t>(in[2]) << 16;
-    }
 }
 
 // Through the surface: a bottom-up DIB section keeps its rows in reverse order.
@@ -209,13 +208,15 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC handle, int width, int height) {
     // A memory DC makes bitmaps of the kind it holds: monochrome while it still has its
     // default bitmap (or another monochrome one), colour otherwise.
     int bitsPerPixel = dc->isMemory && dc->bitmap && dc->bitmap->bitsPerPixel == 1 ? 1 : 32;
-    return NewBitmap(width, height, bitsPerPixel);
+    // The clock's per-second bitmaps are copied over whole at once: no clearing pass first.
+    return NewBitmap(width, height, bitsPerPixel, true);
 }
 
 int WINAPI GetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, LPVOID bits,
                      LPBITMAPINFO info, UINT usage) {
     auto* bitmap = LookupAs<Bitmap>(handle, ObjectType::Bitmap);
     if (!LookupDC(dcHandle) || !bitmap || !info || usage != DIB_RGB_COLORS) return 0;
+    EnsureCleared(bitmap);
     if (!bits) {
         // Asked for the format only: describe the bitmap.
         BITMAPINFOHEADER& header = info->bmiHeader;
@@ -269,6 +270,7 @@ int WINAPI SetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, const
     auto* bitmap = LookupAs<Bitmap>(handle, ObjectType::Bitmap);
     if (!LookupDC(dcHandle) || !bitmap || bitmap->stock || !bits || usage != DIB_RGB_COLORS)
         return 0;
+    EnsureCleared(bitmap);
     DibLayout dib;
     if (!DescribeDib(info, start, lines, &dib)) return 0;
     auto* in = static_cast<const uint8_t*>(bits);

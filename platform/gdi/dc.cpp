@@ -45,6 +45,7 @@ DrawTarget TargetOf(DC* dc) {
     if (dc->isMemory) {
         Bitmap* bitmap = dc->bitmap;
         if (!bitmap) return target;
+        EnsureCleared(bitmap);
         if (bitmap->bitsPerPixel == 1)
             target.mono = bitmap;
         else

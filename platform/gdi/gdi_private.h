@@ -25,10 +25,16 @@ struct Object {
     virtual ~Object() = default;
 };
 
-// Colour pixels come from calloc: a large fresh bitmap then costs no clearing pass of its own
-// (the system hands over zeroed pages).
+// Colour pixels come from a small pool of the buffers of recently deleted bitmaps (cleared to
+// black again), else from calloc: a large fresh bitmap then costs no clearing pass of its own
+// (the system hands over zeroed pages). Deleting a bitmap hands its buffer back to the pool.
+// TakePixels with `cleared` false leaves a reused buffer as it was and says so through
+// `*dirty`: the bitmap then clears it at its first use (EnsureCleared).
+uint32_t* TakePixels(size_t count, bool cleared = true, bool* dirty = nullptr);
+void GivePixels(uint32_t* pixels, size_t count);
 struct PixelsDeleter {
-    void operator()(uint32_t* pixels) const { std::free(pixels); }
+    size_t count = 0;
+    void operator()(uint32_t* pixels) const { GivePixels(pixels, count); }
 };
 using PixelStore = std::unique_ptr<uint32_t[], PixelsDeleter>;
 
@@ -45,7 +51,12 @@ struct Bitmap : Object {
     size_t PixelCount() const { return pixels ? static_cast<size_t>(width) * height : 0; }
     Surface surface; // over `pixels` for 32-bit bitmaps
     struct DC* selectedInto = nullptr;
+    // A reused buffer not cleared yet: it reads as black, so it is cleared before any use,
+    // unless the first use covers it whole with a copy (see BitBlt).
+    bool clearPending = false;
 };
+// Clears a bitmap's reused buffer before its pixels are read or written.
+void EnsureCleared(Bitmap* bitmap);
 
 struct Brush : Object {
     Brush() : Object(ObjectType::Brush) {}
@@ -156,7 +167,8 @@ void Release(Object* object);
 // A bitmap's storage for width × height at 1 or 32 bits a pixel; false when the size is
 // negative, beyond kMaxBitmapSide, or the memory cannot be had.
 constexpr int kMaxBitmapSide = 16384;
-bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel);
+bool AllocateBitmap(Bitmap* bitmap, int width, int height, int bitsPerPixel,
+                    bool clearLater = false);
 
 // Pixels of one format, addressed by device coordinates. A pixel word is 0x00RRGGBB for the
 // 32-bit format and 0 or 0x00FFFFFF (black or white) for the 1-bit one, so the raster
@@ -180,6 +192,12 @@ struct FormatOps {
     // Copies from a canvas of the same format; source and destination may overlap.
     void (*copyRect)(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy);
 };
+// Rows of `count` colour pixels to and from DIB rows of 24 or 32 bits a pixel (dib_rows.cpp).
+void PixelsTo24(const uint32_t* in, uint8_t* out, int count);
+void PixelsFrom24(const uint8_t* in, uint32_t* out, int count);
+void PixelsTo32(const uint32_t* in, uint8_t* out, int count);
+void PixelsFrom32(const uint8_t* in, uint32_t* out, int count);
+
 extern const FormatOps kFormat32;
 extern const FormatOps kFormat1;
 Canvas CanvasOf(const DrawTarget& target);
@@ -210,6 +228,12 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
 // Fills clipped device rectangle `rect` with one solid word under a ROP2 mix mode, using the
 // target's invertRect hook where the result is a plain inversion. Brackets with Begin/EndWrite.
 void SolidMix(const DrawTarget& target, const RECT& rect, uint32_t word, int rop2);
+// A solid word under a ROP2 mix mode as the and/xor pair every pixel takes, d' = (d & and) ^
+// xor: worked out once per drawing call, then applied span by span with the format's solidRect.
+struct MixMasks {
+    uint32_t andMask = 0, xorMask = 0;
+};
+MixMasks MixMasksOf(uint32_t word, int rop2);
 bool UsesSource(uint8_t rop3);
 bool UsesPattern(uint8_t rop3);
 

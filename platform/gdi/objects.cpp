@@ -163,6 +163,7 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP handle) {
                         1;
         } else {
             // Row by row through the surface: a bottom-up DIB section's rows are reversed.
+            EnsureCleared(bitmap);
             brush->patternColor.clear();
             for (int y = 0; y < bitmap->height; ++y) {
                 const uint32_t* row =

@@ -79,6 +79,28 @@ void CopyRect32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, 
     }
 }
 
+// A copy between two distinct colour canvases that writes only the pixels that differ and
+// returns the rectangle around them (empty when none did): what a window then presents. Each
+// row is compared before it is copied, which costs little more than the copy's own reads.
+RECT CopyChanged32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy) {
+    RECT changed{rect.right, rect.bottom, rect.left, rect.top};
+    const int width = rect.right - rect.left;
+    for (int k = 0; k < rect.bottom - rect.top; ++k) {
+        uint32_t* out = Row32(dst, rect.top + k) + rect.left;
+        const uint32_t* in = Row32(src, sy + k) + sx;
+        if (std::memcmp(out, in, static_cast<size_t>(width) * 4) == 0) continue;
+        int first = 0, last = width - 1;
+        while (out[first] == in[first]) ++first;
+        while (out[last] == in[last]) --last;
+        std::memcpy(out + first, in + first, static_cast<size_t>(last - first + 1) * 4);
+        changed.left = std::min<LONG>(changed.left, rect.left + first);
+        changed.right = std::max<LONG>(changed.right, rect.left + last + 1);
+        changed.top = std::min<LONG>(changed.top, rect.top + k);
+        changed.bottom = rect.top + k + 1;
+    }
+    return changed;
+}
+
 // ---- 1 bit a pixel (rows most significant bit first, 1 = white) ----
 
 // Windows maps a colour to the nearer of black and white.
@@ -144,11 +166,12 @@ inline uint32_t Eval2(unsigned table, uint32_t p, uint32_t s) {
 }
 
 // The and/xor tables of a ternary operation: its index byte has bit p * 4 + s * 2 + d set where
-// f(p, s, d) = 1 (so PATCOPY is 0xF0, SRCCOPY 0xCC, DSTINVERT 0x55).
+// f(p, s, d) = 1 (so PATCOPY is 0xF0, SRCCOPY 0xCC, DSTINVERT 0x55). All 256 are worked out
+// once, at compile time.
 struct RopMasks {
     unsigned andTable = 0, xorTable = 0;
 };
-RopMasks MasksOf(uint8_t rop3) {
+constexpr RopMasks ComputeMasks(unsigned rop3) {
     RopMasks masks;
     for (unsigned ps = 0; ps < 4; ++ps) {
         unsigned f0 = (rop3 >> (ps * 2)) & 1, f1 = (rop3 >> (ps * 2 + 1)) & 1;
@@ -156,6 +179,16 @@ RopMasks MasksOf(uint8_t rop3) {
         if (f0 ^ f1) masks.andTable |= 1u << ps;
     }
     return masks;
+}
+struct RopMaskTable {
+    RopMasks entries[256];
+    constexpr RopMaskTable() : entries() {
+        for (unsigned rop3 = 0; rop3 < 256; ++rop3) entries[rop3] = ComputeMasks(rop3);
+    }
+};
+constexpr RopMaskTable kRopMasks;
+inline const RopMasks& MasksOf(uint8_t rop3) {
+    return kRopMasks.entries[rop3];
 }
 
 // Converts source words to the destination format: monochrome to colour through the
@@ -344,6 +377,36 @@ uint8_t Rop3FromRop2(int rop2) {
     return rop3;
 }
 
+namespace {
+
+// A source kept elsewhere (the screen) read once, into the destination bitmap itself for a
+// plain copy, else into a buffer of the rectangle's size: never into the whole of the source's
+// own surface. False when the source could not be read so (GDI then reads it the usual way).
+bool ReadStraight(DC* dc, const DrawTarget& target, const Canvas& canvas, const RECT& rect,
+                  uint8_t rop3, const RealizedBrush& brush, const BlitSource& source) {
+    const DrawTarget& from = *source.target;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const RECT read{source.sx, source.sy, source.sx + width, source.sy + height};
+    if (rop3 == 0xCC && canvas.ops == &kFormat32 && !target.hooks && target.surface)
+        return from.hooks->readInto(from.context, read, target.surface, rect.left, rect.top);
+    const size_t count = static_cast<size_t>(width) * height;
+    uint32_t* pixels = TakePixels(count);
+    if (!pixels) return false;
+    Surface copy{width, height, width, pixels};
+    bool done = from.hooks->readInto(from.context, read, &copy, 0, 0);
+    if (done) {
+        DrawTarget copyTarget;
+        copyTarget.surface = &copy;
+        copyTarget.clip = RECT{0, 0, width, height};
+        const BlitSource fromCopy{&copyTarget, 0, 0, source.bkColor};
+        RopRect(dc, target, rect, rop3, brush, &fromCopy);
+    }
+    GivePixels(pixels, count);
+    return done;
+}
+
+} // namespace
+
 void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
              const RealizedBrush& brush, const BlitSource* source) {
     Canvas canvas = CanvasOf(target);
@@ -358,6 +421,9 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
         SolidAndXor(target, canvas, rect, Eval2(masks.andTable, p, 0), Eval2(masks.xorTable, p, 0));
         return;
     }
+    if (usesSource && source->target->hooks && source->target->hooks->readInto &&
+        ReadStraight(dc, target, canvas, rect, rop3, brush, *source))
+        return;
     Canvas from;
     if (usesSource) {
         from = CanvasOf(*source->target);
@@ -368,6 +434,13 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
     }
     BeginWrite(target, rect);
     if (usesSource && !usesPattern && rop3 == 0xCC && from.ops == canvas.ops) {
+        if (canvas.ops == &kFormat32 && target.hooks && target.hooks->afterWrite &&
+            from.bits != canvas.bits) {
+            // Onto a window or the screen: only what changed is reported, so only that is
+            // presented or written back.
+            EndWrite(target, CopyChanged32(canvas, rect, from, source->sx, source->sy));
+            return;
+        }
         canvas.ops->copyRect(canvas, rect, from, source->sx, source->sy);
         EndWrite(target, rect);
         return;
@@ -422,12 +495,16 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
     EndWrite(target, rect);
 }
 
+MixMasks MixMasksOf(uint32_t word, int rop2) {
+    const RopMasks& masks = MasksOf(Rop3FromRop2(rop2));
+    return {Eval2(masks.andTable, word, 0), Eval2(masks.xorTable, word, 0)};
+}
+
 void SolidMix(const DrawTarget& target, const RECT& rect, uint32_t word, int rop2) {
     Canvas canvas = CanvasOf(target);
     if (!canvas.ops || rect.left >= rect.right || rect.top >= rect.bottom) return;
-    RopMasks masks = MasksOf(Rop3FromRop2(rop2));
-    SolidAndXor(target, canvas, rect, Eval2(masks.andTable, word, 0),
-                Eval2(masks.xorTable, word, 0));
+    MixMasks masks = MixMasksOf(word, rop2);
+    SolidAndXor(target, canvas, rect, masks.andMask, masks.xorMask);
 }
 
 } // namespace plat::gdi
@@ -479,8 +556,19 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
     if (!sourceDC || (!sourceDC->isMemory && sourceDC->target.unreadable)) return FALSE;
     Normalize(x, width, &sx);
     Normalize(y, height, &sy);
-    DrawTarget target = TargetOf(dc);
     DrawTarget source = TargetOf(sourceDC);
+    Bitmap* fresh = dc->isMemory ? dc->bitmap : nullptr;
+    if (fresh && fresh->clearPending && rop3 == 0xCC && sourceDC != dc && x == 0 && y == 0 &&
+        width >= fresh->width && height >= fresh->height) {
+        // A plain copy from elsewhere over the whole of a fresh bitmap: its old contents are
+        // never seen, so it need not be cleared first.
+        long long left = static_cast<long long>(sx) + source.origin.x;
+        long long top = static_cast<long long>(sy) + source.origin.y;
+        if (left >= source.clip.left && top >= source.clip.top &&
+            left + fresh->width <= source.clip.right && top + fresh->height <= source.clip.bottom)
+            fresh->clearPending = false;
+    }
+    DrawTarget target = TargetOf(dc);
 
     // The source rectangle in the source's device coordinates, clipped to what it holds; the
     // destination shrinks with it, then is clipped itself, which moves the source again.

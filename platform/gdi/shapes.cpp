@@ -14,16 +14,16 @@ bool PenVisible(const DC* dc) {
     return dc->pen && dc->pen->style != PS_NULL;
 }
 
-// Paints the pixels of a cosmetic line from (x0, y0) towards (x1, y1), the last point
-// excluded, in logical coordinates. The pixel at step i of the major axis sits at the minor
-// offset nearest the true line; where the line passes exactly between two pixels the one with
-// the smaller minor coordinate (above, or to the left) is lit, as GDI does. Only steps inside
-// the clip are visited, so a line of any length costs no more than the clip is wide.
-void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long long x1,
-              long long y1) {
-    Canvas canvas = CanvasOf(target);
-    if (!canvas.ops || !PenVisible(dc)) return;
-    long long dx = x1 - x0, dy = y1 - y0;
+// Calls `run(rect)` for each straight run of a cosmetic line from (x0, y0) towards (x1, y1),
+// the last point excluded, in device rectangles inside `clip` (ox, oy: the start in device
+// coordinates). The pixel at step i of the major axis sits at the minor offset nearest the
+// true line; where the line passes exactly between two pixels the one with the smaller minor
+// coordinate (above, or to the left) is lit, as GDI does. Only steps inside the clip are
+// visited, so a line of any length costs no more than the clip is wide. The offset is kept
+// as a quotient and remainder that each step advances, so no step divides.
+template <class Run>
+void ForEachLineRun(long long ox, long long oy, long long dx, long long dy, const RECT& clip,
+                    Run run) {
     long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     long long steps = std::max(adx, ady);
     if (steps == 0) return;
@@ -31,9 +31,6 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     long long minorDelta = xMajor ? ady : adx;
     bool minorUp = (xMajor ? sy : sx) < 0; // the minor coordinate falls along the line
-    // Device coordinates of the start; the range of major steps that stay inside the clip.
-    long long ox = x0 + target.origin.x, oy = y0 + target.origin.y;
-    const RECT& clip = target.clip;
     long long first = 0, last = steps - 1;
     auto limit = [&](long long start, int dir, long long low, long long high) {
         // Steps i with low <= start + dir * i < high.
@@ -51,44 +48,142 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
         limit(oy, sy, clip.top, clip.bottom);
     if (first > last) return;
 
-    uint32_t word = canvas.ops->fromColor(dc->pen->color);
-    int rop2 = dc->rop2;
-    std::vector<POINT> pixels;
-    RECT bounds{clip.right, clip.bottom, clip.left, clip.top};
-    for (long long i = first; i <= last; ++i) {
-        // Offset = round(i * minorDelta / steps), ties towards the smaller coordinate.
-        __int128 twice = static_cast<__int128>(2) * i * minorDelta;
-        auto offset = static_cast<long long>(minorUp ? (twice + steps) / (2 * steps)
-                                                     : (twice + steps - 1) / (2 * steps));
-        long long px = xMajor ? ox + sx * i : ox + sx * offset;
-        long long py = xMajor ? oy + sy * offset : oy + sy * i;
-        if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
-        POINT p{static_cast<LONG>(px), static_cast<LONG>(py)};
-        pixels.push_back(p);
-        bounds.left = std::min(bounds.left, p.x);
-        bounds.top = std::min(bounds.top, p.y);
-        bounds.right = std::max(bounds.right, p.x + 1);
-        bounds.bottom = std::max(bounds.bottom, p.y + 1);
+    // Offset(i) = floor((2 i m + steps - bias) / (2 steps)), bias 1 unless the minor
+    // coordinate falls: the rounding above. Only a start beyond 2^62 needs wider arithmetic.
+    const long long twiceSteps = 2 * steps, twiceDelta = 2 * minorDelta;
+    const long long bias = minorUp ? 0 : 1;
+    long long offset = 0, remainder = 0, product = 0;
+    if (!__builtin_mul_overflow(first, twiceDelta, &product)) {
+        product += steps - bias;
+        offset = product / twiceSteps;
+        remainder = product % twiceSteps;
+    } else {
+        unsigned __int128 wide =
+            static_cast<unsigned __int128>(first) * static_cast<unsigned long long>(twiceDelta) +
+            static_cast<unsigned long long>(steps - bias);
+        offset = static_cast<long long>(wide / static_cast<unsigned long long>(twiceSteps));
+        remainder = static_cast<long long>(wide % static_cast<unsigned long long>(twiceSteps));
     }
-    if (pixels.empty()) return;
-    BeginWrite(target, bounds);
-    DrawTarget quiet = target;
-    quiet.hooks = nullptr; // one bracket for the whole line
-    for (const POINT& p : pixels) SolidMix(quiet, RECT{p.x, p.y, p.x + 1, p.y + 1}, word, rop2);
-    EndWrite(target, bounds);
+    const long long minorLow = xMajor ? clip.top : clip.left;
+    const long long minorHigh = xMajor ? clip.bottom : clip.right;
+    const long long minorStart = xMajor ? oy : ox, majorStart = xMajor ? ox : oy;
+    const int minorDir = xMajor ? sy : sx, majorDir = xMajor ? sx : sy;
+    long long runStart = first;
+    for (long long i = first; i <= last; ++i) {
+        bool ends = i == last;
+        long long nextOffset = offset, nextRemainder = remainder + twiceDelta;
+        if (nextRemainder >= twiceSteps) {
+            nextRemainder -= twiceSteps;
+            ++nextOffset;
+        }
+        if (!ends && nextOffset == offset) {
+            remainder = nextRemainder;
+            continue;
+        }
+        long long minor = minorStart + minorDir * offset;
+        if (minor >= minorLow && minor < minorHigh) {
+            long long a = majorStart + majorDir * runStart, b = majorStart + majorDir * i;
+            LONG low = static_cast<LONG>(std::min(a, b)),
+                 high = static_cast<LONG>(std::max(a, b) + 1);
+            LONG at = static_cast<LONG>(minor);
+            run(xMajor ? RECT{low, at, high, at + 1} : RECT{at, low, at + 1, high});
+        }
+        offset = nextOffset;
+        remainder = nextRemainder;
+        runStart = i + 1;
+    }
 }
 
-// The first pixel column at or right of edge (x0, y0)-(x1, y1) on row y, y0 <= y < y1. Pixel
-// centres sit on integer coordinates, so a pixel exactly on a left edge is inside and one
-// exactly on a right edge outside. Exact in 128-bit integers for any 32-bit coordinates.
-long long FirstColumnRightOf(long long x0, long long y0, long long x1, long long y1, long long y) {
-    __int128 num =
-        static_cast<__int128>(x0) * (y1 - y0) + static_cast<__int128>(y - y0) * (x1 - x0);
-    __int128 den = y1 - y0;
-    __int128 q = num / den;
-    if (num % den != 0 && num > 0) ++q; // ceiling
-    return static_cast<long long>(q);
+// Paints a cosmetic line with the DC's pen and mix mode, run by run, under one bracket of the
+// target's hooks around the pixels it changes.
+void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long long x1,
+              long long y1) {
+    Canvas canvas = CanvasOf(target);
+    if (!canvas.ops || !PenVisible(dc)) return;
+    const long long ox = x0 + target.origin.x, oy = y0 + target.origin.y;
+    const long long dx = x1 - x0, dy = y1 - y0;
+    RECT bounds{0, 0, 0, 0};
+    if (target.hooks) {
+        bool any = false;
+        ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) {
+            if (!any) {
+                bounds = r;
+                any = true;
+                return;
+            }
+            bounds.left = std::min(bounds.left, r.left);
+            bounds.top = std::min(bounds.top, r.top);
+            bounds.right = std::max(bounds.right, r.right);
+            bounds.bottom = std::max(bounds.bottom, r.bottom);
+        });
+        if (!any) return;
+        BeginWrite(target, bounds);
+    }
+    MixMasks masks = MixMasksOf(canvas.ops->fromColor(dc->pen->color), dc->rop2);
+    ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) {
+        canvas.ops->solidRect(canvas, r, masks.andMask, masks.xorMask);
+    });
+    if (target.hooks) EndWrite(target, bounds);
 }
+
+// An edge of a polygon as it crosses the rows from its top vertex to just above its bottom one
+// (the top-left rule). On row y its crossing is the first pixel column at or right of it,
+// ceil(num / den) with num = x0 (y1 - y0) + (y - y0) (x1 - x0) and den = y1 - y0: pixel
+// centres sit on integer coordinates, so a pixel exactly on a left edge is inside and one
+// exactly on a right edge outside. The quotient and remainder are worked out once, exactly
+// (in 128 bits only where the coordinates are beyond 2^29), then advanced row by row.
+struct EdgeWalk {
+    long long top = 0, bottom = 0; // rows [top, bottom)
+    int winding = 0;
+    long long column = 0;        // ceil(num / den) on the current row
+    long long remainder = 0;     // column * den - num, in [0, den)
+    long long den = 0;           // y1 - y0 > 0
+    long long stepColumns = 0;   // floor((x1 - x0) / den)
+    long long stepRemainder = 0; // (x1 - x0) - stepColumns * den, in [0, den)
+
+    void Start(const POINT& a, const POINT& b, long long row, bool narrow) {
+        bool down = a.y < b.y;
+        const POINT& from = down ? a : b;
+        const POINT& to = down ? b : a;
+        top = from.y;
+        bottom = to.y;
+        winding = down ? 1 : -1;
+        den = bottom - top;
+        long long dx = static_cast<long long>(to.x) - from.x;
+        stepColumns = dx / den;
+        stepRemainder = dx % den;
+        if (stepRemainder < 0) {
+            stepRemainder += den;
+            --stepColumns;
+        }
+        row = std::max(row, top);
+        if (narrow)
+            Place<long long>(from.x, row - top, dx);
+        else
+            Place<__int128>(from.x, row - top, dx);
+    }
+    template <class Wide> void Place(long long x0, long long rows, long long dx) {
+        Wide num = static_cast<Wide>(x0) * den + static_cast<Wide>(rows) * dx;
+        Wide q = num / den, r = num % den; // truncated: q is the ceiling unless r > 0
+        if (r > 0) {
+            ++q;
+            r -= den;
+        }
+        column = static_cast<long long>(q);
+        remainder = static_cast<long long>(-r);
+    }
+    void Step() {
+        column += stepColumns;
+        remainder -= stepRemainder;
+        if (remainder < 0) {
+            remainder += den;
+            ++column;
+        }
+    }
+};
+
+// Coordinates up to 2^29 keep the products of an edge's first crossing in 64 bits.
+constexpr long long kNarrowCoordinate = 1LL << 29;
 
 void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int count) {
     RealizedBrush brush = RealizeBrush(dc, dc->brush, target);
@@ -102,37 +197,60 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
     }
     RECT bounds;
     if (!ClipToDevice(target, minX, minY, maxX, maxY, &bounds)) return;
+    const bool narrow = std::max({-minX, maxX, -minY, maxY}) <= kNarrowCoordinate;
     uint8_t rop3 = Rop3FromRop2(dc->rop2);
+    // A solid brush on a target without hooks (a memory bitmap) takes one and/xor pair for
+    // every span; others go through the raster operation, span by span.
+    Canvas canvas = CanvasOf(target);
+    const bool direct = brush.solid && !target.hooks && canvas.ops;
+    const MixMasks masks = direct ? MixMasksOf(brush.word, dc->rop2) : MixMasks{};
     struct Crossing {
         long long x;
         int winding;
     };
-    std::vector<Crossing> crossings;
-    for (int dy = bounds.top; dy < bounds.bottom; ++dy) {
-        long long y = static_cast<long long>(dy) - target.origin.y; // logical row
-        crossings.clear();
-        for (int i = 0; i < count; ++i) {
-            const POINT& a = points[i];
-            const POINT& b = points[(i + 1) % count];
-            if (a.y == b.y) continue;
-            bool down = a.y < b.y;
-            const POINT& top = down ? a : b;
-            const POINT& bottom = down ? b : a;
-            // Top-left rule: an edge covers the rows from its top vertex to just above its
-            // bottom one.
-            if (y < top.y || y >= bottom.y) continue;
-            crossings.push_back(
-                {FirstColumnRightOf(top.x, top.y, bottom.x, bottom.y, y), down ? 1 : -1});
+    constexpr int kLocal = 16;
+    EdgeWalk localEdges[kLocal];
+    Crossing localCrossings[kLocal];
+    std::vector<EdgeWalk> spillEdges;
+    std::vector<Crossing> spillCrossings;
+    EdgeWalk* edges = localEdges;
+    Crossing* crossings = localCrossings;
+    if (count > kLocal) {
+        spillEdges.resize(count);
+        spillCrossings.resize(count);
+        edges = spillEdges.data();
+        crossings = spillCrossings.data();
+    }
+    const long long firstRow = static_cast<long long>(bounds.top) - target.origin.y; // logical
+    const long long endRow = static_cast<long long>(bounds.bottom) - target.origin.y;
+    int edgeCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        if (a.y == b.y || std::max(a.y, b.y) <= firstRow || std::min(a.y, b.y) >= endRow) continue;
+        edges[edgeCount++].Start(a, b, firstRow, narrow);
+    }
+    for (long long y = firstRow; y < endRow; ++y) {
+        int found = 0;
+        for (int i = 0; i < edgeCount; ++i) {
+            EdgeWalk& edge = edges[i];
+            if (y < edge.top || y >= edge.bottom) continue;
+            crossings[found++] = {edge.column, edge.winding};
+            edge.Step();
         }
-        std::sort(crossings.begin(), crossings.end(),
+        std::sort(crossings, crossings + found,
                   [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
         int winding = 0;
-        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+        for (int k = 0; k + 1 < found; ++k) {
             winding += dc->polyFillMode == WINDING ? crossings[k].winding : 1;
             bool inside = dc->polyFillMode == WINDING ? winding != 0 : (winding & 1);
             if (!inside) continue;
             RECT span;
-            if (ClipToDevice(target, crossings[k].x, y, crossings[k + 1].x, y + 1, &span))
+            if (!ClipToDevice(target, crossings[k].x, y, crossings[k + 1].x, y + 1, &span))
+                continue;
+            if (direct)
+                canvas.ops->solidRect(canvas, span, masks.andMask, masks.xorMask);
+            else
                 RopRect(dc, target, span, rop3, brush, nullptr);
         }
     }
@@ -168,17 +286,33 @@ void PaintMask(DC* dc, int x, int y, int width, int height, const uint8_t* mask,
     uint32_t word = canvas.ops->fromColor(color & 0x00FFFFFF);
     long long maskLeft = static_cast<long long>(x) + target.origin.x;
     long long maskTop = static_cast<long long>(y) + target.origin.y;
-    int span = area.right - area.left;
-    std::vector<uint32_t> row(span);
     BeginWrite(target, area);
+    if (canvas.ops == &kFormat32) {
+        // Straight into the pixels: the set bits take the colour, the others are left alone.
+        for (int dy = area.top; dy < area.bottom; ++dy) {
+            const uint8_t* bits = mask + (dy - maskTop) * maskStride;
+            auto* row = reinterpret_cast<uint32_t*>(canvas.bits + dy * canvas.stride);
+            for (long long dx = area.left, mx = area.left - maskLeft; dx < area.right; ++dx, ++mx) {
+                if ((bits[mx >> 3] >> (7 - (mx & 7))) & 1) row[dx] = word;
+            }
+        }
+        EndWrite(target, area);
+        return;
+    }
+    // Pieces of a row at a time through a buffer on the stack: glyphs are small.
+    constexpr int kPiece = 256;
+    uint32_t row[kPiece];
     for (int dy = area.top; dy < area.bottom; ++dy) {
         const uint8_t* bits = mask + (dy - maskTop) * maskStride;
-        canvas.ops->readRow(canvas, area.left, dy, span, row.data());
-        for (int i = 0; i < span; ++i) {
-            long long mx = area.left + i - maskLeft;
-            if ((bits[mx >> 3] >> (7 - (mx & 7))) & 1) row[i] = word;
+        for (int left = area.left; left < area.right; left += kPiece) {
+            int span = std::min(kPiece, static_cast<int>(area.right - left));
+            canvas.ops->readRow(canvas, left, dy, span, row);
+            for (int i = 0; i < span; ++i) {
+                long long mx = left + i - maskLeft;
+                if ((bits[mx >> 3] >> (7 - (mx & 7))) & 1) row[i] = word;
+            }
+            canvas.ops->writeRow(canvas, left, dy, span, row);
         }
-        canvas.ops->writeRow(canvas, area.left, dy, span, row.data());
     }
     EndWrite(target, area);
 }

@@ -7,6 +7,7 @@
 #include "user/user_private.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -29,8 +30,13 @@ struct OpenDC {
 
 std::unordered_map<HDC, OpenDC> openDCs;
 
+// The screen DC's surface: screen-sized, but from calloc, so only the pages GDI really reads
+// or draws through it take memory (reads into bitmaps go straight there, see readInto).
+struct FreePixels {
+    void operator()(uint32_t* pixels) const { std::free(pixels); }
+};
 Surface screenShadow;
-std::vector<uint32_t> screenPixels;
+std::unique_ptr<uint32_t[], FreePixels> screenPixels;
 
 // The parts of screenShadow read from the screen that still show what the screen holds, as
 // far as the layer can tell: none of its windows has been presented, moved, re-stacked, shown
@@ -57,6 +63,18 @@ constexpr size_t kMaxShadowReads = 8;
 constexpr long long kMinReusedPixels = 256 * 256;
 std::vector<ShadowRead> shadowReads;
 std::vector<WindowPlace> placesAtShadowReads;
+
+// Screen reads copied straight into a bitmap also fill the hidden windows they cover, so that
+// showing such a window again needs no second read of the same pixels. The same rules as for
+// the shadow's reads say when such a fill no longer holds; drawing on the window ends it too.
+struct Prefill {
+    HWND hwnd;
+    RECT rect; // screen coordinates
+    uint32_t tick;
+};
+constexpr size_t kMaxPrefills = 8;
+std::vector<Prefill> prefills;
+std::vector<WindowPlace> placesAtPrefills;
 
 std::vector<WindowPlace> WindowPlaces() {
     std::vector<WindowPlace> places;
@@ -118,10 +136,45 @@ void UnionInto(RECT& into, const RECT& add) {
 
 void WindowAfterWrite(void* context, const RECT& rect) {
     auto* hook = static_cast<HookContext*>(context);
+    std::erase_if(prefills, [hook](const Prefill& p) { return p.hwnd == hook->hwnd; });
     if (Window* window = FindWindowRecord(hook->hwnd)) UnionInto(window->dirty, rect);
 }
 
-const TargetHooks kWindowHooks = {nullptr, WindowAfterWrite, nullptr};
+const TargetHooks kWindowHooks = {nullptr, WindowAfterWrite, nullptr, nullptr};
+
+void ForgetStalePrefills() {
+    if (prefills.empty()) return;
+    if (WindowPlaces() != placesAtPrefills) {
+        prefills.clear();
+        return;
+    }
+    const uint32_t now = ActiveDriver().tickCount();
+    std::erase_if(prefills, [now](const Prefill& p) { return now - p.tick > kShadowReadLifeMs; });
+}
+
+// Copies what a screen read of `rect` put into `dst` at (dx, dy) into the surfaces of the
+// hidden windows it covers.
+void PrefillHiddenWindows(const RECT& rect, const Surface& dst, int dx, int dy) {
+    ForgetStalePrefills();
+    for (Window* w : StackingOrder()) {
+        if (w->visible || w->minimized || !w->native || !w->surface.bits) continue;
+        RECT inWindow{w->rect.left, w->rect.top, w->rect.left + w->surface.width,
+                      w->rect.top + w->surface.height};
+        RECT overlap;
+        if (!IntersectRect(&overlap, &rect, &inWindow)) continue;
+        const size_t rowBytes = static_cast<size_t>(overlap.right - overlap.left) * 4;
+        for (LONG y = overlap.top; y < overlap.bottom; ++y) {
+            std::memcpy(w->surface.bits + static_cast<size_t>(y - w->rect.top) * w->surface.stride +
+                            (overlap.left - w->rect.left),
+                        dst.bits + static_cast<size_t>(dy + y - rect.top) * dst.stride +
+                            (dx + overlap.left - rect.left),
+                        rowBytes);
+        }
+        if (prefills.empty()) placesAtPrefills = WindowPlaces();
+        if (prefills.size() == kMaxPrefills) prefills.erase(prefills.begin());
+        prefills.push_back({w->handle, overlap, ActiveDriver().tickCount()});
+    }
+}
 
 void ScreenBeforeRead(void*, const RECT& rect) {
     FlushPresents();
@@ -134,18 +187,26 @@ void ScreenAfterWrite(void*, const RECT& rect) {
 bool ScreenInvert(void*, const RECT& rect) {
     FlushPresents();
     shadowReads.clear();
+    prefills.clear();
     ActiveDriver().invertScreen(rect);
     return true;
 }
+bool ScreenReadInto(void*, const RECT& rect, Surface* dst, int dx, int dy) {
+    FlushPresents();
+    ActiveDriver().readScreen(rect, dst, dx, dy);
+    PrefillHiddenWindows(rect, *dst, dx, dy);
+    return true;
+}
 
-const TargetHooks kScreenHooks = {ScreenBeforeRead, ScreenAfterWrite, ScreenInvert};
+const TargetHooks kScreenHooks = {ScreenBeforeRead, ScreenAfterWrite, ScreenInvert, ScreenReadInto};
 
 Surface* ScreenSurface() {
     int width = 0, height = 0;
     ActiveDriver().screenSize(&width, &height);
     if (width != screenShadow.width || height != screenShadow.height) {
-        screenPixels.assign(static_cast<size_t>(width) * height, 0);
-        screenShadow = Surface{width, height, width, screenPixels.data()};
+        screenPixels.reset(static_cast<uint32_t*>(
+            std::calloc(static_cast<size_t>(std::max(width, 1)) * std::max(height, 1), 4)));
+        screenShadow = screenPixels ? Surface{width, height, width, screenPixels.get()} : Surface{};
         shadowReads.clear();
     }
     return &screenShadow;
@@ -278,8 +339,34 @@ void FlushPresents() {
         if (w->visible && !w->minimized && w->native && w->surface.bits && !w->layered) {
             driver.present(w->native, w->surface, dirty);
             shadowReads.clear();
+            prefills.clear();
         }
     }
+}
+
+// Reads only the parts of `window` that recent direct reads did not fill; false when those
+// fills cover too little to be worth the extra reads.
+bool FillAroundPrefills(Window* window, const RECT& wanted) {
+    ForgetStalePrefills();
+    std::vector<RECT> pieces{wanted}, rest;
+    for (const Prefill& fill : prefills) {
+        if (fill.hwnd != window->handle) continue;
+        rest.clear();
+        for (const RECT& piece : pieces) AppendOutside(piece, fill.rect, rest);
+        pieces.swap(rest);
+    }
+    long long filled = Area(wanted);
+    for (const RECT& piece : pieces) filled -= Area(piece);
+    if (filled < kMinReusedPixels && !pieces.empty()) return false;
+    MergeAdjacent(pieces);
+    const RECT& place = window->rect;
+    for (const RECT& piece : pieces) {
+        ActiveDriver().readScreen(piece, &window->surface, piece.left - place.left,
+                                  piece.top - place.top);
+    }
+    std::erase_if(prefills, [window](const Prefill& p) { return p.hwnd == window->handle; });
+    window->dirty = RECT{0, 0, 0, 0};
+    return true;
 }
 
 void FillFromScreen(Window* window) {
@@ -291,6 +378,8 @@ void FillFromScreen(Window* window) {
     RECT wanted{place.left, place.top, place.left + window->surface.width,
                 place.top + window->surface.height};
     RECT screen{0, 0, screenShadow.width, screenShadow.height};
+    RECT onScreen;
+    if (IntersectRect(&onScreen, &wanted, &screen) && FillAroundPrefills(window, onScreen)) return;
     std::vector<RECT> unread{place};
     std::vector<const ShadowRead*> used;
     if (!shadowReads.empty() && IntersectRect(&wanted, &wanted, &screen)) {

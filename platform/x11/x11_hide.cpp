@@ -108,6 +108,13 @@ void SetVisible(NativeWindow* window, bool visible) {
         return;
     }
     if (w->shapeHidden) {
+        // Exposures already queued were raised before this show (the map's own among them,
+        // when a full paint follows the first show at once): the repaint that shows the
+        // window again covers them, as its final ValidateRect does on Windows.
+        XEvent stale;
+        while (XCheckTypedWindowEvent(g.display, w->xid, Expose, &stale)) {
+        }
+        w->exposed = RECT{0, 0, 0, 0};
         ArmExposureAbsorption(w, false);
         ResetShape(w->xid);
         XFlush(g.display);

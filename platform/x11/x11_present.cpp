@@ -2,7 +2,8 @@
 // in an image of the server's format (MIT-SHM when the server attaches it, else a plain
 // XImage sent with XPutImage); present copies the changed rectangle into it and puts it, and
 // exposures are repainted from it without asking the layer.
-// Limits: the shared segment is written only after the server has read it (a sync if not).
+// Limits: the shared segment is written only after the server has read it: its completion
+// event tells, a sync when that has not arrived yet.
 #include "x11/x11_private.h"
 
 #include <algorithm>
@@ -103,7 +104,10 @@ void DestroyPixelBuffer(PixelBuffer* buffer) {
 void WaitBufferFree(PixelBuffer* buffer) {
     if (buffer->shared && buffer->lastPutSerial != 0 &&
         LastKnownRequestProcessed(g.display) < buffer->lastPutSerial) {
-        XSync(g.display, False);
+        // The put's completion event has usually arrived long ago (the clock presents once a
+        // second): reading what is there tells without a round trip.
+        XEventsQueued(g.display, QueuedAfterReading);
+        if (LastKnownRequestProcessed(g.display) < buffer->lastPutSerial) XSync(g.display, False);
     }
     buffer->lastPutSerial = 0;
 }
@@ -111,9 +115,11 @@ void WaitBufferFree(PixelBuffer* buffer) {
 void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy, int w, int h,
                     int tx, int ty) {
     if (buffer->shared) {
+        // With a completion event the server says when it has read the segment, so the next
+        // write into it need not ask (the event itself is ignored by the event loop).
         buffer->lastPutSerial = NextRequest(g.display);
         XShmPutImage(g.display, target, gc, buffer->image, sx, sy, tx, ty, static_cast<unsigned>(w),
-                     static_cast<unsigned>(h), False);
+                     static_cast<unsigned>(h), True);
     } else {
         XPutImage(g.display, target, gc, buffer->image, sx, sy, tx, ty, static_cast<unsigned>(w),
                   static_cast<unsigned>(h));

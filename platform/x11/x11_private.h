@@ -107,7 +107,7 @@ struct State {
     bool workAreaValid = false;
     RECT workArea{0, 0, 0, 0};
 
-    PixelBuffer screenBuffer; // readScreen and writeScreen, sized to the whole screen
+    PixelBuffer screenBuffer; // readScreen and writeScreen, as large as the largest of them
     int screenBufferWidth = 0, screenBufferHeight = 0;
 
     // Layered windows: the 32-bit visual with alpha, its colormap and a GC of its depth

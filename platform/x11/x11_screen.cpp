@@ -63,25 +63,35 @@ RECT ClipToScreenAndSurface(const RECT& rect, int width, int height, int ox, int
     return v;
 }
 
-// A header over the screen's shared segment for a w × h image, or null without one.
+void ReleaseHeader(XImage* header) {
+    header->data = nullptr; // the pixels belong to the shared segment
+    XDestroyImage(header);
+}
+
+// A header over the screen's shared segment for a w × h image, or null without one. The
+// segment grows to the largest image asked for (the window's, as a rule), not the screen.
 XImage* SharedScreenImage(int width, int height) {
     if (!g.useShm) return nullptr;
-    int screenWidth = 0, screenHeight = 0;
-    ScreenSize(&screenWidth, &screenHeight);
-    if (!g.screenBuffer.image || g.screenBufferWidth < screenWidth ||
-        g.screenBufferHeight < screenHeight) {
-        if (!CreatePixelBuffer(&g.screenBuffer, screenWidth, screenHeight) ||
-            !g.screenBuffer.shared) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (g.screenBuffer.image) {
+            XImage* header =
+                XShmCreateImage(g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap,
+                                g.screenBuffer.shm.shmaddr, &g.screenBuffer.shm,
+                                static_cast<unsigned>(width), static_cast<unsigned>(height));
+            const XImage* segment = g.screenBuffer.image;
+            if (header && static_cast<size_t>(header->bytes_per_line) * height <=
+                              static_cast<size_t>(segment->bytes_per_line) * segment->height)
+                return header;
+            if (header) ReleaseHeader(header);
+        }
+        if (!CreatePixelBuffer(&g.screenBuffer, width, height) || !g.screenBuffer.shared) {
             DestroyPixelBuffer(&g.screenBuffer);
             return nullptr;
         }
-        g.screenBufferWidth = screenWidth;
-        g.screenBufferHeight = screenHeight;
+        g.screenBufferWidth = width;
+        g.screenBufferHeight = height;
     }
-    if (width > g.screenBufferWidth || height > g.screenBufferHeight) return nullptr;
-    return XShmCreateImage(g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap,
-                           g.screenBuffer.shm.shmaddr, &g.screenBuffer.shm,
-                           static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return nullptr;
 }
 
 // Copies a row of the server's 32-bit pixels without the byte above blue, green and red, which
@@ -97,11 +107,6 @@ void CopyRowWithoutTopByte(const uint32_t* in, uint32_t* out, int count) {
         std::memcpy(out + x, &lanes, sizeof lanes);
     }
     for (; x < count; ++x) out[x] = in[x] & 0x00FFFFFF;
-}
-
-void ReleaseHeader(XImage* header) {
-    header->data = nullptr; // the pixels belong to the shared segment
-    XDestroyImage(header);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // core_test.cpp: device contexts, object selection and deletion rules, stock objects, leaks.
 #include "gdi_fixture.h"
 
+#include <algorithm>
+
 TEST(MemoryDC, StartsWithOneByOneMonochromeBitmap) {
     HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
@@ -71,6 +73,80 @@ TEST(Bitmaps, SelectionRules) {
     EXPECT_EQ(GetObjectType(bitmap), 0u) << "a deleted handle is dead";
     DeleteDC(b);
     EXPECT_EQ(plat::LiveGdiObjectCount(), before);
+}
+
+TEST(Bitmaps, NewBitmapsAreBlackWhateverTheDeletedOnesHeld) {
+    // Bitmaps of one size made, painted and deleted in turn, as the clock does every second:
+    // each new one reads black in every pixel.
+    int before = plat::LiveGdiObjectCount();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP holder = CreateBitmap(1, 1, 1, 32, nullptr); // a colour DC makes colour bitmaps
+    HGDIOBJ original = SelectObject(dc, holder);
+    for (int round = 0; round < 6; ++round) {
+        HBITMAP bitmap =
+            round % 2 ? CreateCompatibleBitmap(dc, 37, 23) : CreateBitmap(37, 23, 1, 32, nullptr);
+        BITMAPINFO info = DibHeader(37, -23, 32);
+        std::vector<uint32_t> bits(37 * 23, 0xFFFFFFFF);
+        ASSERT_EQ(GetDIBits(dc, bitmap, 0, 23, bits.data(), &info, DIB_RGB_COLORS), 23);
+        EXPECT_EQ(std::count(bits.begin(), bits.end(), 0u), 37 * 23) << "round " << round;
+        SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 37, 23, WHITENESS);
+        SelectObject(dc, holder);
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+    SelectObject(dc, original);
+    DeleteObject(holder);
+    DeleteDC(dc);
+    EXPECT_EQ(plat::LiveGdiObjectCount(), before);
+}
+
+TEST(Bitmaps, AFreshBitmapCopiedOverInPartOrWholeShowsTheCopyOverBlack) {
+    // The clock's face: a compatible bitmap made again where one of its size was just deleted,
+    // then a copy over it. Over all of it the copy is all there is; over part of it, or from
+    // a source that does not reach, the rest is black.
+    struct Case {
+        const char* what;
+        int x, y, width, height, sx, sy;
+    } cases[] = {
+        {"whole", 0, 0, 9, 7, 0, 0},
+        {"wider than the bitmap", 0, 0, 20, 20, 0, 0},
+        {"one column short", 0, 0, 8, 7, 0, 0},
+        {"moved right", 1, 0, 9, 7, 0, 0},
+        {"source runs out", 0, 0, 9, 7, 3, 2},
+    };
+    HDC source = CreateCompatibleDC(nullptr);
+    HBITMAP sourceBitmap = CreateBitmap(10, 8, 1, 32, nullptr);
+    HGDIOBJ sourceKept = SelectObject(source, sourceBitmap);
+    PatBlt(source, 0, 0, 10, 8, WHITENESS);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP holder = CreateBitmap(1, 1, 1, 32, nullptr);
+    HGDIOBJ kept = SelectObject(dc, holder);
+    for (const Case& c : cases) {
+        HBITMAP painted = CreateCompatibleBitmap(dc, 9, 7); // leaves a painted buffer behind
+        SelectObject(dc, painted);
+        PatBlt(dc, 0, 0, 9, 7, WHITENESS);
+        SelectObject(dc, holder);
+        DeleteObject(painted);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, 9, 7);
+        SelectObject(dc, bitmap);
+        BitBlt(dc, c.x, c.y, c.width, c.height, source, c.sx, c.sy, SRCCOPY);
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                bool copied = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height &&
+                              x - c.x + c.sx < 10 && y - c.y + c.sy < 8;
+                EXPECT_EQ(GetPixel(dc, x, y), copied ? RGB(255, 255, 255) : RGB(0, 0, 0))
+                    << c.what << " at " << x << "," << y;
+            }
+        }
+        SelectObject(dc, holder);
+        DeleteObject(bitmap);
+    }
+    SelectObject(dc, kept);
+    DeleteObject(holder);
+    DeleteDC(dc);
+    SelectObject(source, sourceKept);
+    DeleteObject(sourceBitmap);
+    DeleteDC(source);
 }
 
 TEST(Objects, DeletingSelectedBrushWaitsForTheDC) {

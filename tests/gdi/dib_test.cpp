@@ -104,3 +104,37 @@ TEST(DIBits, BadDescriptionsFail) {
     BITMAPINFO info = DibHeader(4, 2, 24);
     EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 100, bits.data(), &info, DIB_RGB_COLORS), 2);
 }
+
+TEST(DIBits, RowsOfEveryWidthRoundTripAndLeaveThePaddingAlone) {
+    // Widths around the converters' steps of four pixels and sixteen bytes: every pixel comes
+    // back, the padding reads as zero and nothing is written past the last row.
+    for (int width = 1; width <= 41; ++width) {
+        for (int bits : {24, 32}) {
+            const int height = 3;
+            Canvas32 canvas(width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    SetPixel(canvas.dc, x, y, RGB(x * 7 + 1, y * 50 + x, 255 - x));
+            BITMAPINFO info = DibHeader(width, height, bits);
+            const size_t row = (static_cast<size_t>(width) * bits / 8 + 3) / 4 * 4;
+            std::vector<uint8_t> dib(row * height + 16, 0xEE);
+            ASSERT_EQ(
+                GetDIBits(canvas.dc, canvas.bitmap, 0, height, dib.data(), &info, DIB_RGB_COLORS),
+                height);
+            for (int y = 0; y < height; ++y) {
+                const uint8_t* line = &dib[static_cast<size_t>(height - 1 - y) * row];
+                for (size_t k = static_cast<size_t>(width) * bits / 8; k < row; ++k)
+                    EXPECT_EQ(line[k], 0) << "padding, width " << width << ", " << bits << " bits";
+            }
+            for (size_t k = row * height; k < dib.size(); ++k)
+                EXPECT_EQ(dib[k], 0xEE) << "past the end, width " << width << ", " << bits;
+            Canvas32 copy(width, height, RGB(0, 0, 0));
+            ASSERT_EQ(SetDIBits(copy.dc, copy.bitmap, 0, height, dib.data(), &info, DIB_RGB_COLORS),
+                      height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(copy.At(x, y), canvas.At(x, y))
+                        << "width " << width << ", " << bits << " bits at " << x << "," << y;
+        }
+    }
+}

@@ -102,6 +102,62 @@ TEST(Polygon, FillModesDifferOnSelfOverlap) {
     }
 }
 
+// Whether the centre of pixel (x, y) lies inside a polygon under the top-left rule, for the
+// given fill mode: edges cross row y from their top vertex to just above their bottom one, and
+// a pixel exactly on an edge counts as right of it.
+bool CentreInside(const std::vector<POINT>& points, long long x, long long y, int mode) {
+    int winding = 0, crossings = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        POINT a = points[i], b = points[(i + 1) % points.size()];
+        if (a.y == b.y) continue;
+        bool down = a.y < b.y;
+        POINT top = down ? a : b, bottom = down ? b : a;
+        if (y < top.y || y >= bottom.y) continue;
+        // The edge is left of or on the centre: x >= the edge's x on row y, exactly.
+        __int128 rows = static_cast<__int128>(bottom.y) - top.y;
+        __int128 lhs = x * rows;
+        __int128 edge = top.x * rows + (y - top.y) * (static_cast<__int128>(bottom.x) - top.x);
+        if (lhs >= edge) {
+            ++crossings;
+            winding += down ? 1 : -1;
+        }
+    }
+    return mode == WINDING ? winding != 0 : (crossings & 1) != 0;
+}
+
+TEST(Polygon, FillMatchesThePixelCentreRuleForManyShapes) {
+    // Shapes of five points, some reaching beyond the canvas on every side, some with huge
+    // coordinates, in both fill modes (no pen: the fill alone).
+    std::vector<std::vector<POINT>> shapes;
+    unsigned seed = 12345;
+    auto next = [&seed](int low, int high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + static_cast<int>((seed >> 8) % static_cast<unsigned>(high - low + 1));
+    };
+    for (int i = 0; i < 60; ++i) {
+        std::vector<POINT> shape;
+        for (int k = 0; k < 5; ++k) shape.push_back(POINT{next(-8, 27), next(-8, 24)});
+        shapes.push_back(shape);
+    }
+    shapes.push_back({{-2000000000, -1900000000}, {2000000000, 3}, {5, 2000000000}});
+    shapes.push_back({{7, -2100000000}, {2100000000, 2100000000}, {-2100000000, 9}, {3, 4}});
+    for (int mode : {ALTERNATE, WINDING}) {
+        for (const auto& shape : shapes) {
+            Canvas32 canvas(20, 16);
+            SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+            SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+            SetPolyFillMode(canvas.dc, mode);
+            Polygon(canvas.dc, shape.data(), static_cast<int>(shape.size()));
+            Canvas32 expected(20, 16);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (CentreInside(shape, x, y, mode)) SetPixel(expected.dc, x, y, RGB(0, 0, 0));
+            EXPECT_EQ(canvas.Picture(kInk), expected.Picture(kInk))
+                << "mode " << mode << ", first point " << shape[0].x << "," << shape[0].y;
+        }
+    }
+}
+
 TEST(Lines, TiesLightThePixelAboveOrLeft) {
     struct Case {
         POINT from, to;
@@ -133,6 +189,63 @@ TEST(Lines, HugeCoordinatesAreClippedWithoutWalkingTheLine) {
     MoveToEx(canvas.dc, -2000000000, 4, nullptr);
     EXPECT_TRUE(LineTo(canvas.dc, 2000000000, 4));
     EXPECT_EQ(canvas.Picture(kInk, 0, 3, 8, 2), Rows({"........", "########"}));
+}
+
+// The pixels the nearest-pixel rule lights for a line from `from` towards `to` inside a
+// width × height canvas, worked out step by step in exact arithmetic.
+std::vector<POINT> NearestPixels(POINT from, POINT to, int width, int height) {
+    std::vector<POINT> lit;
+    long long dx = static_cast<long long>(to.x) - from.x,
+              dy = static_cast<long long>(to.y) - from.y;
+    long long steps = std::max(std::llabs(dx), std::llabs(dy));
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    long long minor = xMajor ? dy : dx;
+    long long firstStep = 0, lastStep = steps - 1;
+    if (steps > 100000) { // only the steps that can reach the canvas
+        long long start = xMajor ? from.x : from.y, dir = (xMajor ? dx : dy) < 0 ? -1 : 1;
+        long long extent = xMajor ? width : height;
+        firstStep = std::max(0LL, dir > 0 ? -start : start - (extent - 1));
+        lastStep = std::min(lastStep, dir > 0 ? extent - 1 - start : start);
+    }
+    for (long long i = firstStep; i <= lastStep; ++i) {
+        // The minor offset nearest i * minor / steps; a tie goes to the smaller coordinate.
+        __int128 twice = static_cast<__int128>(2) * i * minor;
+        __int128 floorHalf =
+            twice >= 0 ? twice / (2 * steps) : -((-twice + 2 * steps - 1) / (2 * steps));
+        __int128 rest = twice - floorHalf * 2 * steps; // 0 <= rest < 2 steps
+        long long offset = static_cast<long long>(floorHalf) + (rest > steps ? 1 : 0);
+        long long major = (xMajor ? dx : dy) < 0 ? -i : i;
+        long long x = from.x + (xMajor ? major : offset), y = from.y + (xMajor ? offset : major);
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            lit.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+    }
+    return lit;
+}
+
+TEST(Lines, EverySlopeAndClipLightsTheNearestPixelsOnce) {
+    // A fan from inside the canvas to every point of a ring around it, lines from far outside
+    // crossing it, and huge coordinates: each drawn with R2_NOT, so a pixel lit twice shows.
+    std::vector<std::pair<POINT, POINT>> lines;
+    for (int k = -14; k <= 14; ++k) {
+        for (POINT end : {POINT{k, -14}, POINT{k, 14}, POINT{-14, k}, POINT{14, k}})
+            lines.push_back({POINT{7, 6}, POINT{7 + end.x, 6 + end.y}});
+    }
+    lines.push_back({POINT{-50, -3}, POINT{60, 17}});
+    lines.push_back({POINT{3, -40}, POINT{9, 55}});
+    lines.push_back({POINT{-2000000000, -3}, POINT{2000000000, 17}});
+    lines.push_back({POINT{-1000000000, -2100000000}, POINT{1000000001, 2100000000}});
+    lines.push_back({POINT{2000000000, 1999999999}, POINT{-2000000000, -2000000000}});
+    for (const auto& [from, to] : lines) {
+        Canvas32 canvas(15, 13);
+        SetROP2(canvas.dc, R2_NOT);
+        MoveToEx(canvas.dc, from.x, from.y, nullptr);
+        LineTo(canvas.dc, to.x, to.y);
+        Canvas32 expected(15, 13);
+        for (POINT p : NearestPixels(from, to, 15, 13))
+            SetPixel(expected.dc, p.x, p.y, RGB(0, 0, 0));
+        EXPECT_EQ(canvas.Picture(kInk), expected.Picture(kInk))
+            << "line " << from.x << "," << from.y << " to " << to.x << "," << to.y;
+    }
 }
 
 TEST(Rectangle, PenOutlineAndBrushInterior) {

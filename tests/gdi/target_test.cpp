@@ -20,7 +20,7 @@ bool OnInvert(void* context, const RECT& rect) {
     log->inverts.push_back(rect);
     return log->invertHandled;
 }
-const plat::TargetHooks kHooks = {OnRead, OnWrite, OnInvert};
+const plat::TargetHooks kHooks = {OnRead, OnWrite, OnInvert, nullptr};
 
 bool Same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -96,4 +96,37 @@ TEST(TargetDC, BlitFromAScreenReadsItFirst) {
     ASSERT_EQ(screen.log.reads.size(), 1u);
     EXPECT_TRUE(Same(screen.log.reads[0], RECT{2, 3, 4, 5}));
     EXPECT_TRUE(screen.log.writes.empty());
+}
+
+TEST(TargetDC, CopyReportsOnlyThePixelsThatChanged) {
+    // A face redrawn over the same background every second: what the window must present is
+    // the part that differs, and a copy of what is already there reports nothing.
+    struct Case {
+        const char* what;
+        std::vector<POINT> changed; // pixels of the source that differ from the target
+        RECT reported;              // in target coordinates; empty: no write reported
+    } cases[] = {
+        {"nothing differs", {}, {0, 0, 0, 0}},
+        {"one pixel", {{4, 2}}, {5, 4, 6, 5}},
+        {"two corners", {{0, 0}, {7, 5}}, {1, 2, 9, 8}},
+        {"one row, both ends", {{0, 3}, {7, 3}}, {1, 5, 9, 6}},
+    };
+    for (const Case& c : cases) {
+        Screen screen(12, 10, {1, 2}, {0, 0, 12, 10});
+        Canvas32 face(8, 6);
+        BitBlt(screen.dc, 0, 0, 8, 6, face.dc, 0, 0, SRCCOPY);
+        for (POINT p : c.changed) SetPixel(face.dc, p.x, p.y, RGB(9, 8, 7));
+        screen.log.writes.clear();
+        BitBlt(screen.dc, 0, 0, 8, 6, face.dc, 0, 0, SRCCOPY);
+        bool none = c.reported.right == 0;
+        ASSERT_EQ(screen.log.writes.size(), none ? 0u : 1u) << c.what;
+        if (!none) {
+            EXPECT_TRUE(Same(screen.log.writes[0], c.reported)) << c.what;
+        }
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(screen.At(x + 1, y + 2),
+                          face.At(x, y) == RGB(9, 8, 7) ? 0x00090807u : 0x00FFFFFFu)
+                    << c.what << " at " << x << "," << y;
+    }
 }

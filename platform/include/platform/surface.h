@@ -29,6 +29,10 @@ struct TargetHooks {
     // on the real target. Returns true when done; false makes GDI invert the surface itself
     // (between beforeRead and afterWrite).
     bool (*invertRect)(void* context, const RECT& rect);
+    // Optional fast path: copy the pixels of `rect` (surface coordinates, already clipped)
+    // from the real target straight into `dst` at (dx, dy), without going through the
+    // target's own surface. Returns true when done; false makes GDI read through beforeRead.
+    bool (*readInto)(void* context, const RECT& rect, Surface* dst, int dx, int dy);
 };
 
 struct Target {
