@@ -99,15 +99,16 @@ RECT ComputeWorkArea() {
     return area;
 }
 
-void SendNetWmState(X11Window* w, bool add) {
+// Asks the manager to add or remove one or two states of a mapped window (EWMH).
+void SendNetWmState(X11Window* w, bool add, Atom first, Atom second = 0) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = w->xid;
     event.xclient.message_type = g.atoms.netWmState;
     event.xclient.format = 32;
     event.xclient.data.l[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
-    event.xclient.data.l[1] = static_cast<long>(g.atoms.netWmStateAbove);
-    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[1] = static_cast<long>(first);
+    event.xclient.data.l[2] = static_cast<long>(second);
     event.xclient.data.l[3] = kSourceApplication;
     XSendEvent(g.display, g.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
@@ -136,7 +137,8 @@ void SetTopmost(NativeWindow* window, bool topmost) {
     w->topmost = topmost;
     bool managed = w->mapRequested || w->minimized;
     if (g.wmCheck && managed) {
-        SendNetWmState(w, topmost); // a managed window's state belongs to the manager
+        // A managed window's state belongs to the manager.
+        SendNetWmState(w, topmost, g.atoms.netWmStateAbove);
     } else {
         WriteNetWmState(w);
         if (topmost) KeepTopmostRaised();
@@ -158,6 +160,23 @@ void KeepTopmostRaised() {
     if (!raised) return;
     for (X11Window* w : g.windows) {
         if (w->kind == NativeKind::Popup && w->mapRequested) XRaiseWindow(g.display, w->xid);
+    }
+    XFlush(g.display);
+}
+
+// Maximized both ways, as the managers understand it: without the state, a manager may take
+// an undecorated window the size of the screen for a full-screen one and keep it so. The layer
+// moves the window itself right after; a manager without the states just sees that move.
+void SetMaximized(NativeWindow* window, bool maximized) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || w->kind == NativeKind::Popup || w->maximized == maximized) return;
+    w->maximized = maximized;
+    bool managed = w->mapRequested || w->minimized;
+    if (g.wmCheck && managed) {
+        SendNetWmState(w, maximized, g.atoms.netWmStateMaximizedVert,
+                       g.atoms.netWmStateMaximizedHorz);
+    } else {
+        WriteNetWmState(w);
     }
     XFlush(g.display);
 }

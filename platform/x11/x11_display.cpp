@@ -80,10 +80,14 @@ void InternAtoms() {
         {&a.netWmState, "_NET_WM_STATE"},
         {&a.netWmStateAbove, "_NET_WM_STATE_ABOVE"},
         {&a.netWmStateSkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {&a.netWmStateMaximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&a.netWmStateMaximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+        {&a.netWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
         {&a.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
         {&a.netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
         {&a.netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
         {&a.netWmWindowTypePopupMenu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+        {&a.netWmWindowTypeUtility, "_NET_WM_WINDOW_TYPE_UTILITY"},
     };
     constexpr int count = sizeof entries / sizeof entries[0];
     char* names[count];
@@ -263,6 +267,7 @@ const Driver kX11Driver = {
     x11::SetWindowRect,
     x11::SetVisible,
     x11::SetMinimized,
+    x11::SetMaximized,
     x11::SetTopmost,
     x11::Restack,
     x11::Activate,

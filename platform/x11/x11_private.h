@@ -29,7 +29,9 @@ struct Atoms {
     Atom netSupported, netSupportingWmCheck, netWorkarea, netCurrentDesktop, netActiveWindow;
     Atom netWmName, netWmIconName, netWmIcon, netWmPid, netWmUserTime;
     Atom netWmState, netWmStateAbove, netWmStateSkipTaskbar;
+    Atom netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmStateFullscreen;
     Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu;
+    Atom netWmWindowTypeUtility;
 };
 
 // Pixels in the server's format, in shared memory when the server can attach it.
@@ -51,6 +53,7 @@ struct X11Window {
     RECT rect{0, 0, 0, 0}; // screen rectangle the layer asked for, or the desktop reported
     bool topmost = false;
     bool minimized = false;
+    bool maximized = false; // announced to the manager as maximized both ways
     bool mapRequested = false; // mapped by us, not iconified or unmapped since
     bool shapeHidden = false;  // mapped, with an empty bounding shape
     bool unmapHidden = false;  // hidden for a capture by unmapping (fallback)
@@ -95,6 +98,7 @@ struct State {
     HideMode hideMode = HideMode::Undecided;
     Window hideModeDecidedFor = 0; // wmCheck when hideMode was decided
     Time lastInputTime = CurrentTime;
+    Window timeWindow = 0; // reads the server's time (x11_window.cpp)
 
     bool workAreaValid = false;
     RECT workArea{0, 0, 0, 0};
@@ -167,6 +171,7 @@ void WorkArea(RECT* area);
 void InvalidateWorkArea();
 void SetTopmost(NativeWindow* window, bool topmost);
 void SetMinimized(NativeWindow* window, bool minimized);
+void SetMaximized(NativeWindow* window, bool maximized);
 void SetCapture(NativeWindow* window);
 void CursorPos(POINT* point);
 void KeepTopmostRaised();

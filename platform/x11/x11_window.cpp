@@ -13,6 +13,8 @@ namespace {
 
 // The fields of _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 constexpr long kMotifHintsDecorations = 2;
+constexpr int kViewableWaitSteps = 250;
+constexpr uint32_t kViewableWaitStepMs = 2;
 
 long WindowEventMask(NativeKind kind) {
     long mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
@@ -41,14 +43,15 @@ void SetCardinalProperty(Window xid, Atom property, unsigned long value) {
 void SetNormalHints(const X11Window* w) {
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
-    // Static gravity: the coordinates are the client window's own, whatever frame surrounds
-    // it, so the window lands exactly where the layer put it.
+    // North-west gravity: the position is that of the frame's corner, which an undecorated
+    // window's frame shares with it. Static gravity would say the same more exactly, but some
+    // managers (fluxbox) then ignore the position and place the window themselves.
     hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
     hints->x = w->rect.left;
     hints->y = w->rect.top;
     hints->width = std::max<long>(1, w->rect.right - w->rect.left);
     hints->height = std::max<long>(1, w->rect.bottom - w->rect.top);
-    hints->win_gravity = StaticGravity;
+    hints->win_gravity = NorthWestGravity;
     XSetWMNormalHints(g.display, w->xid, hints);
     XFree(hints);
 }
@@ -165,6 +168,33 @@ void RaisePopups(const std::vector<X11Window*>& order) {
     }
 }
 
+// Waits a moment for a manager to map a window whose map it was asked for.
+void WaitViewable(Window xid) {
+    for (int step = 0; step < kViewableWaitSteps; ++step) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(g.display, xid, &attributes) ||
+            attributes.map_state == IsViewable) {
+            return;
+        }
+        Sleep(kViewableWaitStepMs);
+    }
+}
+
+// The server's time now: the stamp of the PropertyNotify that an empty append to a window of
+// our own raises (ICCCM 2.1).
+Time ServerTime() {
+    if (!g.timeWindow) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        g.timeWindow = XCreateWindow(g.display, g.root, -1, -1, 1, 1, 0, 0, InputOnly,
+                                     CopyFromParent, CWEventMask, &attributes);
+    }
+    XChangeProperty(g.display, g.timeWindow, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(g.display, g.timeWindow, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
 } // namespace
 
 X11Window* FindWindow(Window xid) {
@@ -176,11 +206,18 @@ X11Window* FindWindow(Window xid) {
 
 // _NET_WM_STATE as the client sets it while the window is not mapped.
 void WriteNetWmState(X11Window* w) {
-    if (w->topmost) {
-        SetAtomProperty(w->xid, g.atoms.netWmState, g.atoms.netWmStateAbove);
-    } else {
-        XDeleteProperty(g.display, w->xid, g.atoms.netWmState);
+    std::vector<Atom> states;
+    if (w->topmost) states.push_back(g.atoms.netWmStateAbove);
+    if (w->maximized) {
+        states.push_back(g.atoms.netWmStateMaximizedVert);
+        states.push_back(g.atoms.netWmStateMaximizedHorz);
     }
+    if (states.empty()) {
+        XDeleteProperty(g.display, w->xid, g.atoms.netWmState);
+        return;
+    }
+    XChangeProperty(g.display, w->xid, g.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
 }
 
 // What a window manager reads when the window is mapped: place, state, and no activation.
@@ -284,11 +321,17 @@ void Activate(NativeWindow* window) {
     X11Window* w = FromNative(window);
     if (!w || !Alive() || !w->mapRequested) return;
     if (g.wmCheck && w->kind != NativeKind::Popup) {
-        // Source 1: an application asks; the time of the user's last input to it.
-        SendWmMessage(w->xid, g.atoms.netActiveWindow, 1, static_cast<long>(g.lastInputTime), 0, 0);
+        // A manager ignores the request for a window it has not mapped yet, as right after the
+        // first show: the request waits for the map.
+        WaitViewable(w->xid);
+        // Source 1: an application asks; the time of the user's last input to it, or now
+        // before any, so that a window started by the user is not taken for an intruder.
+        Time time = g.lastInputTime != CurrentTime ? g.lastInputTime : ServerTime();
+        SendWmMessage(w->xid, g.atoms.netActiveWindow, 1, static_cast<long>(time), 0, 0);
         XFlush(g.display);
         return;
     }
+    WaitViewable(w->xid);
     XRaiseWindow(g.display, w->xid);
     BeginErrorTrap(); // BadMatch when the window is not viewable yet
     XSetInputFocus(g.display, w->xid, RevertToParent, CurrentTime);

@@ -90,6 +90,9 @@ struct Driver {
     // showing never activates it.
     void (*setVisible)(NativeWindow* window, bool visible);
     void (*setMinimized)(NativeWindow* window, bool minimized);
+    // Tells the desktop that the window is maximized (it fills the work area) or back in its
+    // normal state. Called before the layer moves the window to its new rectangle itself.
+    void (*setMaximized)(NativeWindow* window, bool maximized);
     void (*setTopmost)(NativeWindow* window, bool topmost);
     // The stacking order of all the layer's top-level windows, topmost first.
     void (*restack)(NativeWindow* const* topFirst, int count);
