@@ -58,6 +58,7 @@ struct X11Window {
     bool shapeHidden = false;  // mapped, with an empty bounding shape
     bool unmapHidden = false;  // hidden for a capture by unmapping (fallback)
     bool focused = false;
+    bool placeCheckPending = false; // mapped under a manager: the place is checked once
     unsigned long configureSerial = 0; // first request of our last move or resize
 
     // Exposures caused by our own show are absorbed: the first sequence after a show by

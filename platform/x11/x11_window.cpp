@@ -97,9 +97,16 @@ void SetManagedProperties(X11Window* w, const NativeWindowDesc& desc) {
         }
         SetCardinalProperty(w->xid, g.atoms.netWmPid, static_cast<unsigned long>(getpid()));
     }
-    SetAtomProperty(w->xid, g.atoms.netWmWindowType,
-                    w->kind == NativeKind::Dialog ? g.atoms.netWmWindowTypeDialog
-                                                  : g.atoms.netWmWindowTypeNormal);
+    if (w->kind == NativeKind::Dialog) {
+        SetAtomProperty(w->xid, g.atoms.netWmWindowType, g.atoms.netWmWindowTypeDialog);
+    } else {
+        // A list in order of preference: stacking managers take the first type they know and
+        // keep the window's taskbar entry; tiling managers float a window that lists a utility
+        // type anywhere, at its own place and size, instead of tiling it.
+        Atom types[] = {g.atoms.netWmWindowTypeNormal, g.atoms.netWmWindowTypeUtility};
+        XChangeProperty(d, w->xid, g.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(types), 2);
+    }
     if (w->kind == NativeKind::Dialog && desc.owner) {
         XSetTransientForHint(d, w->xid, FromNative(desc.owner)->xid);
     }
@@ -180,6 +187,21 @@ void WaitViewable(Window xid) {
     }
 }
 
+// Right after a manager mapped a window: where it placed it somewhere else than asked (i3
+// floats a window one frame's decorations away from its place), the place is asked for again.
+void KeepAskedPlace(X11Window* w) {
+    w->placeCheckPending = false;
+    if (w->kind != NativeKind::TopLevel || w->maximized) return;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(g.display, w->xid, g.root, 0, 0, &x, &y, &child)) return;
+    if (x == w->rect.left && y == w->rect.top) return;
+    w->configureSerial = NextRequest(g.display); // the manager's placement is superseded
+    XMoveResizeWindow(g.display, w->xid, w->rect.left, w->rect.top,
+                      std::max<long>(1, w->rect.right - w->rect.left),
+                      std::max<long>(1, w->rect.bottom - w->rect.top));
+}
+
 // The server's time now: the stamp of the PropertyNotify that an empty append to a window of
 // our own raises (ICCCM 2.1).
 Time ServerTime() {
@@ -227,6 +249,7 @@ void PrepareMap(X11Window* w) {
         WriteNetWmState(w);
         SetCardinalProperty(w->xid, g.atoms.netWmUserTime, 0);
     }
+    w->placeCheckPending = w->kind == NativeKind::TopLevel && g.wmCheck;
     w->configureSerial = NextRequest(g.display);
     XMoveResizeWindow(g.display, w->xid, w->rect.left, w->rect.top,
                       std::max<long>(1, w->rect.right - w->rect.left),
@@ -324,6 +347,7 @@ void Activate(NativeWindow* window) {
         // A manager ignores the request for a window it has not mapped yet, as right after the
         // first show: the request waits for the map.
         WaitViewable(w->xid);
+        if (w->placeCheckPending) KeepAskedPlace(w);
         // Source 1: an application asks; the time of the user's last input to it, or now
         // before any, so that a window started by the user is not taken for an intruder.
         Time time = g.lastInputTime != CurrentTime ? g.lastInputTime : ServerTime();
