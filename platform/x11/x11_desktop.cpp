@@ -1,12 +1,17 @@
 // x11_desktop.cpp: what the desktop provides around the windows: the work area (the primary
-// XRandR monitor within _NET_WORKAREA, kept up to date from root properties and XRandR
-// events), always-on-top through _NET_WM_STATE_ABOVE (kept raised by hand without a window
-// manager), minimizing through XIconifyWindow, pointer capture and the pointer position.
-// Limits: a window minimized before its first show is shown normally.
+// monitor, from RandR 1.5 monitors, RandR CRTCs or Xinerama, within _NET_WORKAREA, kept up to
+// date from root properties and XRandR events), always-on-top and maximized through
+// _NET_WM_STATE (topmost kept raised by hand without a window manager), minimizing through
+// XIconifyWindow, pointer capture and the pointer position.
+// Limits: a window minimized before its first show is shown normally; a change of RandR
+// monitors alone (xrandr --setmonitor) is seen at the next screen or work-area change.
 #include "x11/x11_private.h"
 
 #ifdef VITRANE2_HAVE_XRANDR
 #include <X11/extensions/Xrandr.h>
+#endif
+#ifdef VITRANE2_HAVE_XINERAMA
+#include <X11/extensions/Xinerama.h>
 #endif
 
 #include <algorithm>
@@ -30,27 +35,51 @@ bool IsEmpty(const RECT& r) {
     return r.left >= r.right || r.top >= r.bottom;
 }
 
-RECT PrimaryMonitor(const RECT& screen) {
-    RECT monitor = screen;
 #ifdef VITRANE2_HAVE_XRANDR
-    if (!g.haveRandr) return monitor;
+// RandR 1.5 monitors (a split screen's monitors exist only as these): the primary one, else
+// the first.
+bool RandrMonitor(const RECT& screen, RECT* monitor) {
+    int major = 0, minor = 0;
+    if (!XRRQueryVersion(g.display, &major, &minor) || (major == 1 && minor < 5)) return false;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(g.display, g.root, True, &count);
+    if (!monitors) return false;
+    bool found = false;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (int i = 0; i < count && !found; ++i) {
+            if (pass == 0 && !monitors[i].primary) continue;
+            RECT r{monitors[i].x, monitors[i].y, monitors[i].x + monitors[i].width,
+                   monitors[i].y + monitors[i].height};
+            r = Intersect(r, screen);
+            if (!IsEmpty(r)) {
+                *monitor = r;
+                found = true;
+            }
+        }
+    }
+    XRRFreeMonitors(monitors);
+    return found;
+}
+
+// Servers before RandR 1.5: the CRTC of the primary output, then of the first connected one
+// that shows something.
+bool RandrCrtc(const RECT& screen, RECT* monitor) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(g.display, g.root);
-    if (!resources) return monitor;
-    // The primary output first, then the first connected one that shows something.
+    if (!resources) return false;
     std::vector<RROutput> candidates;
     if (RROutput primary = XRRGetOutputPrimary(g.display, g.root)) candidates.push_back(primary);
     candidates.insert(candidates.end(), resources->outputs,
                       resources->outputs + resources->noutput);
+    bool found = false;
     for (RROutput output : candidates) {
         XRROutputInfo* info = XRRGetOutputInfo(g.display, resources, output);
-        bool found = false;
         if (info && info->connection == RR_Connected && info->crtc) {
             if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(g.display, resources, info->crtc)) {
                 RECT r{crtc->x, crtc->y, crtc->x + static_cast<LONG>(crtc->width),
                        crtc->y + static_cast<LONG>(crtc->height)};
                 r = Intersect(r, screen);
                 if (!IsEmpty(r)) {
-                    monitor = r;
+                    *monitor = r;
                     found = true;
                 }
                 XRRFreeCrtcInfo(crtc);
@@ -60,8 +89,46 @@ RECT PrimaryMonitor(const RECT& screen) {
         if (found) break;
     }
     XRRFreeScreenResources(resources);
+    return found;
+}
 #endif
-    return monitor;
+
+#ifdef VITRANE2_HAVE_XINERAMA
+// Xinerama has no primary screen: the first one is taken for it.
+bool XineramaMonitor(const RECT& screen, RECT* monitor) {
+    int eventBase = 0, errorBase = 0;
+    if (!XineramaQueryExtension(g.display, &eventBase, &errorBase) || !XineramaIsActive(g.display))
+        return false;
+    int count = 0;
+    XineramaScreenInfo* screens = XineramaQueryScreens(g.display, &count);
+    if (!screens) return false;
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        RECT r{screens[i].x_org, screens[i].y_org, screens[i].x_org + screens[i].width,
+               screens[i].y_org + screens[i].height};
+        r = Intersect(r, screen);
+        if (!IsEmpty(r)) {
+            *monitor = r;
+            found = true;
+        }
+    }
+    XFree(screens);
+    return found;
+}
+#endif
+
+// The primary monitor: from RandR 1.5 monitors, the RandR CRTCs on older servers, Xinerama
+// without RandR, else the whole screen.
+RECT PrimaryMonitor(const RECT& screen) {
+    RECT monitor = screen;
+#ifdef VITRANE2_HAVE_XRANDR
+    if (g.haveRandr && (RandrMonitor(screen, &monitor) || RandrCrtc(screen, &monitor)))
+        return monitor;
+#endif
+#ifdef VITRANE2_HAVE_XINERAMA
+    if (XineramaMonitor(screen, &monitor)) return monitor;
+#endif
+    return screen;
 }
 
 std::vector<long> ReadCardinals(Atom property) {
