@@ -242,6 +242,8 @@ void SetMaximized(NativeWindow* window, bool maximized) {
     if (g.wmCheck && managed) {
         SendNetWmState(w, maximized, g.atoms.netWmStateMaximizedVert,
                        g.atoms.netWmStateMaximizedHorz);
+        // Never full-screen, whatever a manager made of the window meanwhile.
+        if (!maximized) SendNetWmState(w, false, g.atoms.netWmStateFullscreen);
     } else {
         WriteNetWmState(w);
     }

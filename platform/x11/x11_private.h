@@ -100,6 +100,8 @@ struct State {
     Window hideModeDecidedFor = 0; // wmCheck when hideMode was decided
     Time lastInputTime = CurrentTime;
     Window timeWindow = 0; // reads the server's time (x11_window.cpp)
+    Window maximizeCheckedFor = 0; // wmCheck when managerMaximizes was read
+    bool managerMaximizes = false; // _NET_SUPPORTED lists both maximized states
 
     bool workAreaValid = false;
     RECT workArea{0, 0, 0, 0};
@@ -133,6 +135,7 @@ inline X11Window* FromNative(NativeWindow* window) {
     return reinterpret_cast<X11Window*>(window);
 }
 void WriteNetWmState(X11Window* w);
+bool ManagerMaximizes();
 void PrepareMap(X11Window* w);
 NativeWindow* CreateNativeWindow(const NativeWindowDesc& desc);
 void DestroyNativeWindow(NativeWindow* window);

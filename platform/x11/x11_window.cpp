@@ -219,6 +219,32 @@ Time ServerTime() {
 
 } // namespace
 
+// Whether the running manager maximizes windows that ask for the maximized states.
+bool ManagerMaximizes() {
+    if (!g.wmCheck) return false;
+    if (g.maximizeCheckedFor != g.wmCheck) {
+        g.maximizeCheckedFor = g.wmCheck;
+        int found = 0;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(g.display, g.root, g.atoms.netSupported, 0, 4096, False, XA_ATOM,
+                               &type, &format, &count, &after, &data) == Success &&
+            type == XA_ATOM && format == 32) {
+            auto* atoms = reinterpret_cast<unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                if (atoms[i] == g.atoms.netWmStateMaximizedVert ||
+                    atoms[i] == g.atoms.netWmStateMaximizedHorz)
+                    ++found;
+            }
+        }
+        if (data) XFree(data);
+        g.managerMaximizes = found == 2;
+    }
+    return g.managerMaximizes;
+}
+
 X11Window* FindWindow(Window xid) {
     for (X11Window* w : g.windows) {
         if (w->xid == xid) return w;
@@ -307,6 +333,9 @@ void SetWindowRect(NativeWindow* window, const RECT& rect) {
     X11Window* w = FromNative(window);
     if (!w || !Alive()) return;
     w->rect = rect;
+    // A manager that maximizes places a maximized window itself; asked to give it the size of
+    // the monitor as well, some (metacity, mutter) take it for a full-screen one.
+    if (w->maximized && (w->mapRequested || w->minimized) && ManagerMaximizes()) return;
     // Answers to this request carry its serial or a later one; older ones are superseded.
     w->configureSerial = NextRequest(g.display);
     XMoveResizeWindow(g.display, w->xid, rect.left, rect.top,
