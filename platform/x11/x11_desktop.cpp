@@ -250,6 +250,42 @@ void SetMaximized(NativeWindow* window, bool maximized) {
     XFlush(g.display);
 }
 
+// Called before a move or resize by the manager is reported: when the manager maximized the
+// window itself (a key binding, or a screen-sized window taken for full-screen) or took it out
+// of that state, the layer hears of it first, so that it never adopts the maximized rectangle
+// as the normal one. Only changes of the manager's state count: the manager's answer to the
+// layer's own request may lag behind it.
+void NoteManagerState(X11Window* w) {
+    if (!g.wmCheck || w->kind != NativeKind::TopLevel) return;
+    bool vert = false, horz = false, full = false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g.display, w->xid, g.atoms.netWmState, 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        auto* atoms = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            vert |= atoms[i] == g.atoms.netWmStateMaximizedVert;
+            horz |= atoms[i] == g.atoms.netWmStateMaximizedHorz;
+            full |= atoms[i] == g.atoms.netWmStateFullscreen;
+        }
+    }
+    if (data) XFree(data);
+    bool maximized = (vert && horz) || full;
+    if (maximized == w->managerMaximized) return;
+    w->managerMaximized = maximized;
+    if (maximized == w->maximized) return;
+    w->maximized = maximized;
+    Event event;
+    event.type = maximized ? EventType::Maximized : EventType::Restored;
+    event.cookie = w->cookie;
+    event.time = TickCount();
+    event.rect = w->rect;
+    g.queue.push_back(event);
+}
+
 void SetMinimized(NativeWindow* window, bool minimized) {
     X11Window* w = FromNative(window);
     if (!w || !Alive() || w->kind == NativeKind::Popup || w->minimized == minimized) return;

@@ -99,6 +99,7 @@ void OnConfigure(X11Window* w, const XConfigureEvent& configure) {
         rect.bottom == w->rect.bottom) {
         return; // the answer to what the layer asked
     }
+    NoteManagerState(w);
     w->rect = rect;
     Event event = MakeEvent(EventType::Configure, w);
     event.rect = rect;

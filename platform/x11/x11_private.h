@@ -53,7 +53,8 @@ struct X11Window {
     RECT rect{0, 0, 0, 0}; // screen rectangle the layer asked for, or the desktop reported
     bool topmost = false;
     bool minimized = false;
-    bool maximized = false; // announced to the manager as maximized both ways
+    bool maximized = false;        // announced to the manager as maximized both ways
+    bool managerMaximized = false; // the manager's _NET_WM_STATE said so when last read
     bool mapRequested = false; // mapped by us, not iconified or unmapped since
     bool shapeHidden = false;  // mapped, with an empty bounding shape
     bool unmapHidden = false;  // hidden for a capture by unmapping (fallback)
@@ -176,6 +177,7 @@ void InvalidateWorkArea();
 void SetTopmost(NativeWindow* window, bool topmost);
 void SetMinimized(NativeWindow* window, bool minimized);
 void SetMaximized(NativeWindow* window, bool maximized);
+void NoteManagerState(X11Window* w);
 void SetCapture(NativeWindow* window);
 void CursorPos(POINT* point);
 void KeepTopmostRaised();

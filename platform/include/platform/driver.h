@@ -41,6 +41,8 @@ enum class EventType {
     Char,
     Expose,    // rect (screen) of the window was uncovered by something else
     Configure, // the desktop moved or sized the window: rect is its new screen rectangle
+    Maximized, // the desktop maximized the window itself (a Configure with its place follows)
+    Restored,  // the desktop took it out of the maximized state itself
     FocusIn,
     FocusOut,
     CloseRequest, // the desktop asks the window to close (WM_DELETE_WINDOW)
