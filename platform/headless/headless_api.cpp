@@ -240,6 +240,21 @@ void RequestClose(HWND hwnd) {
     QueueEvent(e, Desktop().now);
 }
 
+void DesktopSetMaximized(HWND hwnd, bool maximized, const RECT& rect) {
+    Opened();
+    NativeWindow* w = NativeOf(hwnd);
+    if (!w) return;
+    w->maximized = maximized;
+    kHeadlessDriver.setWindowRect(w, rect);
+    Event e;
+    e.type = maximized ? EventType::Maximized : EventType::Restored;
+    e.cookie = hwnd;
+    e.rect = rect;
+    QueueEvent(e, Desktop().now);
+    e.type = EventType::Configure;
+    QueueEvent(e, Desktop().now);
+}
+
 void EndSession() {
     Opened();
     Event e;
@@ -273,6 +288,12 @@ bool IsTopmost(HWND hwnd) {
     Opened();
     NativeWindow* w = NativeOf(hwnd);
     return w && w->topmost;
+}
+
+bool IsMaximized(HWND hwnd) {
+    Opened();
+    NativeWindow* w = NativeOf(hwnd);
+    return w && w->maximized;
 }
 
 int StackPosition(HWND hwnd) {
