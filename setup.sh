@@ -9,7 +9,9 @@ packages=(build-essential cmake pkg-config libfreetype-dev libfontconfig-dev lib
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "test" ]; then
   packages+=(xvfb openbox xdotool x11-apps x11-utils imagemagick clang libclang-rt-dev
-             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+             fluxbox icewm xfwm4 xfconf metacity marco mate-settings-daemon-common mutter
+             kwin-x11 i3-wm xcompmgr picom tint2 x11-xserver-utils dbus-daemon)
 fi
 
 missing=()
