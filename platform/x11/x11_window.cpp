@@ -188,10 +188,11 @@ void WaitViewable(Window xid) {
 }
 
 // Right after a manager mapped a window: where it placed it somewhere else than asked (i3
-// floats a window one frame's decorations away from its place), the place is asked for again.
+// floats a window one frame's decorations away from its place, and a screen-sized one lower),
+// the place is asked for again. A manager that maximizes places a maximized window itself.
 void KeepAskedPlace(X11Window* w) {
     w->placeCheckPending = false;
-    if (w->kind != NativeKind::TopLevel || w->maximized) return;
+    if (w->kind != NativeKind::TopLevel || (w->maximized && ManagerMaximizes())) return;
     int x = 0, y = 0;
     Window child = 0;
     if (!XTranslateCoordinates(g.display, w->xid, g.root, 0, 0, &x, &y, &child)) return;
