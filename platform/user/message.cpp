@@ -247,6 +247,13 @@ void TakeDesktopEvent(const Event& event) {
             window->restoreToMaximized = false;
         }
         break;
+    case EventType::Minimized:
+        // As the program's own minimize would; the desktop already did its part.
+        if (window && !window->minimized) ShowWindow(window->handle, SW_MINIMIZE);
+        break;
+    case EventType::Unminimized:
+        if (window && window->minimized) ShowWindow(window->handle, SW_RESTORE);
+        break;
     case EventType::FocusIn:
         if (window && window->enabled) Activate(window, WA_ACTIVE, true);
         break;

@@ -23,6 +23,8 @@ namespace {
 constexpr long kNetWmStateRemove = 0;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
+// How long after a Restore a manager's own rectangle is taken for its restore step.
+constexpr uint32_t kRestoreSettleMs = 500;
 
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -68,8 +70,7 @@ bool RandrCrtc(const RECT& screen, RECT* monitor) {
     if (!resources) return false;
     std::vector<RROutput> candidates;
     if (RROutput primary = XRRGetOutputPrimary(g.display, g.root)) candidates.push_back(primary);
-    candidates.insert(candidates.end(), resources->outputs,
-                      resources->outputs + resources->noutput);
+    for (int i = 0; i < resources->noutput; ++i) candidates.push_back(resources->outputs[i]);
     bool found = false;
     for (RROutput output : candidates) {
         XRROutputInfo* info = XRRGetOutputInfo(g.display, resources, output);
@@ -243,47 +244,98 @@ void SetMaximized(NativeWindow* window, bool maximized) {
         SendNetWmState(w, maximized, g.atoms.netWmStateMaximizedVert,
                        g.atoms.netWmStateMaximizedHorz);
         // Never full-screen, whatever a manager made of the window meanwhile.
-        if (!maximized) SendNetWmState(w, false, g.atoms.netWmStateFullscreen);
+        if (!maximized) {
+            SendNetWmState(w, false, g.atoms.netWmStateFullscreen);
+            w->restoreDeadline = TickCount() + kRestoreSettleMs;
+        }
     } else {
         WriteNetWmState(w);
     }
     XFlush(g.display);
 }
 
-// Called before a move or resize by the manager is reported: when the manager maximized the
-// window itself (a key binding, or a screen-sized window taken for full-screen) or took it out
-// of that state, the layer hears of it first, so that it never adopts the maximized rectangle
-// as the normal one. Only changes of the manager's state count: the manager's answer to the
-// layer's own request may lag behind it.
-void NoteManagerState(X11Window* w) {
-    if (!g.wmCheck || w->kind != NativeKind::TopLevel) return;
-    bool vert = false, horz = false, full = false;
-    Atom type = 0;
+namespace {
+
+std::vector<unsigned long> WindowAtoms(Window xid, Atom property, Atom type) {
+    std::vector<unsigned long> values;
+    Atom actual = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(g.display, w->xid, g.atoms.netWmState, 0, 64, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        type == XA_ATOM && format == 32) {
-        auto* atoms = reinterpret_cast<unsigned long*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            vert |= atoms[i] == g.atoms.netWmStateMaximizedVert;
-            horz |= atoms[i] == g.atoms.netWmStateMaximizedHorz;
-            full |= atoms[i] == g.atoms.netWmStateFullscreen;
-        }
+    if (XGetWindowProperty(g.display, xid, property, 0, 64, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        actual == type && format == 32) {
+        auto* longs = reinterpret_cast<unsigned long*>(data);
+        values.assign(longs, longs + count);
     }
     if (data) XFree(data);
-    bool maximized = (vert && horz) || full;
-    if (maximized == w->managerMaximized) return;
-    w->managerMaximized = maximized;
-    if (maximized == w->maximized) return;
-    w->maximized = maximized;
+    return values;
+}
+
+void QueueStateEvent(X11Window* w, EventType type) {
     Event event;
-    event.type = maximized ? EventType::Maximized : EventType::Restored;
+    event.type = type;
     event.cookie = w->cookie;
     event.time = TickCount();
     event.rect = w->rect;
     g.queue.push_back(event);
+}
+
+} // namespace
+
+// Called before a move or resize by the manager is reported; true when it is not to be.
+// When the manager maximized the window itself (a key binding, or a screen-sized window taken
+// for full-screen) or took it out of that state, the layer hears of it first, so that it never
+// adopts the maximized rectangle as the normal one. Only changes of the manager's state count:
+// the manager's answer to the layer's own request may lag behind it. Right after the layer's
+// Restore, a manager may first give the window a rectangle of its own remembering (kwin_x11,
+// for a window that started maximized): the layer's normal rectangle is asked for again.
+bool TakeManagerConfigure(X11Window* w) {
+    if (!g.wmCheck || w->kind != NativeKind::TopLevel) return false;
+    bool vert = false, horz = false, full = false;
+    for (unsigned long atom : WindowAtoms(w->xid, g.atoms.netWmState, XA_ATOM)) {
+        vert |= atom == g.atoms.netWmStateMaximizedVert;
+        horz |= atom == g.atoms.netWmStateMaximizedHorz;
+        full |= atom == g.atoms.netWmStateFullscreen;
+    }
+    bool maximized = (vert && horz) || full;
+    if (maximized != w->managerMaximized) {
+        w->managerMaximized = maximized;
+        if (maximized != w->maximized) {
+            w->maximized = maximized;
+            w->restoreDeadline = 0;
+            QueueStateEvent(w, maximized ? EventType::Maximized : EventType::Restored);
+            return false;
+        }
+    }
+    bool restoring = w->restoreDeadline != 0 &&
+                     static_cast<int32_t>(TickCount() - w->restoreDeadline) <= 0;
+    w->restoreDeadline = 0;
+    if (!restoring || w->maximized || maximized) return false;
+    w->configureSerial = NextRequest(g.display); // the manager's rectangle is superseded
+    XMoveResizeWindow(g.display, w->xid, w->rect.left, w->rect.top,
+                      std::max<long>(1, w->rect.right - w->rect.left),
+                      std::max<long>(1, w->rect.bottom - w->rect.top));
+    XFlush(g.display);
+    return true;
+}
+
+// ICCCM's WM_STATE changed: a manager that keeps minimized windows mapped (mutter) shows the
+// desktop's own minimize and restore only there.
+void TakeWmStateChange(X11Window* w) {
+    if (w->kind == NativeKind::Popup) return;
+    std::vector<unsigned long> state = WindowAtoms(w->xid, g.atoms.wmState, g.atoms.wmState);
+    if (state.empty()) return;
+    constexpr unsigned long kNormalState = 1, kIconicState = 3;
+    if (state[0] == kIconicState && !w->minimized) {
+        w->minimized = true;
+        w->mapRequested = false;
+        QueueStateEvent(w, EventType::Minimized);
+    } else if (state[0] == kNormalState && w->minimized) {
+        w->minimized = false;
+        w->mapRequested = true;
+        QueueStateEvent(w, EventType::Unminimized);
+    }
 }
 
 void SetMinimized(NativeWindow* window, bool minimized) {

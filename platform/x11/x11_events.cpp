@@ -99,7 +99,7 @@ void OnConfigure(X11Window* w, const XConfigureEvent& configure) {
         rect.bottom == w->rect.bottom) {
         return; // the answer to what the layer asked
     }
-    NoteManagerState(w);
+    if (TakeManagerConfigure(w)) return;
     w->rect = rect;
     Event event = MakeEvent(EventType::Configure, w);
     event.rect = rect;
@@ -219,13 +219,18 @@ void Translate(XEvent& event) {
             w->absorbDeadline = TickCount() + kMapExposureMs;
         }
         w->mapRequested = true;
-        w->minimized = false; // also when the desktop restored it
+        if (w->minimized) g.queue.push_back(MakeEvent(EventType::Unminimized, w)); // the desktop's
+        w->minimized = false;
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == g.atoms.wmState) TakeWmStateChange(w);
         break;
     case UnmapNotify:
         // Not our hide: the desktop iconified the window.
         if (w->mapRequested && w->kind != NativeKind::Popup) {
             w->mapRequested = false;
             w->minimized = true;
+            g.queue.push_back(MakeEvent(EventType::Minimized, w));
         }
         break;
     case FocusIn:

@@ -55,6 +55,7 @@ struct X11Window {
     bool minimized = false;
     bool maximized = false;        // announced to the manager as maximized both ways
     bool managerMaximized = false; // the manager's _NET_WM_STATE said so when last read
+    uint32_t restoreDeadline = 0;  // tick until which the manager may be restoring (0: not)
     bool mapRequested = false; // mapped by us, not iconified or unmapped since
     bool shapeHidden = false;  // mapped, with an empty bounding shape
     bool unmapHidden = false;  // hidden for a capture by unmapping (fallback)
@@ -177,7 +178,8 @@ void InvalidateWorkArea();
 void SetTopmost(NativeWindow* window, bool topmost);
 void SetMinimized(NativeWindow* window, bool minimized);
 void SetMaximized(NativeWindow* window, bool maximized);
-void NoteManagerState(X11Window* w);
+bool TakeManagerConfigure(X11Window* w);
+void TakeWmStateChange(X11Window* w);
 void SetCapture(NativeWindow* window);
 void CursorPos(POINT* point);
 void KeepTopmostRaised();

@@ -19,7 +19,7 @@ constexpr uint32_t kViewableWaitStepMs = 2;
 long WindowEventMask(NativeKind kind) {
     long mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                 PointerMotionMask | KeyPressMask | KeyReleaseMask;
-    if (kind != NativeKind::Popup) mask |= FocusChangeMask;
+    if (kind != NativeKind::Popup) mask |= FocusChangeMask | PropertyChangeMask; // WM_STATE
     return mask;
 }
 

@@ -171,6 +171,14 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
         EXPECT_FALSE(Announced("_NET_WM_STATE_FULLSCREEN"));
     }
 
+    // Whether the manager keeps the window minimized (ICCCM WM_STATE; mutter keeps it mapped).
+    bool Iconic() const {
+        IgnoreXErrors ignore(server.display());
+        const Atom wmState = server.AtomOf("WM_STATE");
+        std::vector<unsigned long> state = server.Property(xid, wmState, wmState);
+        return !state.empty() && state[0] == 3;
+    }
+
     // The clock's popup menus that are on the screen.
     bool PopupShown() const {
         IgnoreXErrors ignore(server.display());
@@ -243,6 +251,23 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
             if (line.rfind("pos=", 0) == 0) *pos = line.substr(4);
             if (line.rfind("state=", 0) == 0) *state = std::stoul(line.substr(6));
         }
+    }
+
+    // A client message about `window` to the manager, as pagers and taskbars send them.
+    void SendToRoot(Window window, const char* type, long a0, long a1, long a2,
+                    long a3 = 0) const {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = server.AtomOf(type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = a0;
+        event.xclient.data.l[1] = a1;
+        event.xclient.data.l[2] = a2;
+        event.xclient.data.l[3] = a3;
+        XSendEvent(server.display(), server.root(), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(server.display(), False);
     }
 
     static void WriteFile(const std::string& path, const std::string& text) {
@@ -327,6 +352,15 @@ TEST_P(DesktopMenuGeometry, MaximizeAndRestoreKeepTheNormalRectangleAcrossAResta
     Choose("r");
     ExpectFirstRunPlace("restored");
     ExpectAnnouncedMaximized(false);
+    if (Managed() && GetParam().desktop != Desktop::I3) {
+        // Minimize still iconifies; the taskbar (a pager's activation) brings it back in place.
+        Choose("n");
+        EXPECT_TRUE(XServer::WaitFor([&] { return Iconic(); }, 3000));
+        SendToRoot(xid, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
+        EXPECT_TRUE(XServer::WaitFor([&] { return !Iconic() && server.Viewable(xid); }, 3000));
+        ExpectFirstRunPlace("back from the taskbar");
+        ExpectAnnouncedMaximized(false);
+    }
 
     Choose("x");
     ExpectMaximized("maximized again");
@@ -356,18 +390,9 @@ TEST_P(DesktopMenuGeometry, AManagersOwnMaximizeNeverBecomesTheNormalRectangle) 
     }
     StartClock();
     ExpectFirstRunPlace("first start");
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xid;
-    event.xclient.message_type = server.AtomOf("_NET_WM_STATE");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1; // add
-    event.xclient.data.l[1] = static_cast<long>(server.AtomOf("_NET_WM_STATE_MAXIMIZED_VERT"));
-    event.xclient.data.l[2] = static_cast<long>(server.AtomOf("_NET_WM_STATE_MAXIMIZED_HORZ"));
-    event.xclient.data.l[3] = 2; // a pager, on the user's behalf
-    XSendEvent(server.display(), server.root(), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(server.display(), False);
+    SendToRoot(xid, "_NET_WM_STATE", 1 /* add */,
+               static_cast<long>(server.AtomOf("_NET_WM_STATE_MAXIMIZED_VERT")),
+               static_cast<long>(server.AtomOf("_NET_WM_STATE_MAXIMIZED_HORZ")), 2 /* a pager */);
     ExpectMaximized("maximized by the manager");
 
     Choose("r");

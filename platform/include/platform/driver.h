@@ -41,8 +41,10 @@ enum class EventType {
     Char,
     Expose,    // rect (screen) of the window was uncovered by something else
     Configure, // the desktop moved or sized the window: rect is its new screen rectangle
-    Maximized, // the desktop maximized the window itself (a Configure with its place follows)
-    Restored,  // the desktop took it out of the maximized state itself
+    Maximized,   // the desktop maximized the window itself (a Configure with its place follows)
+    Restored,    // the desktop took it out of the maximized state itself
+    Minimized,   // the desktop minimized the window itself (a taskbar, a key binding)
+    Unminimized, // the desktop brought it back from the minimized state itself
     FocusIn,
     FocusOut,
     CloseRequest, // the desktop asks the window to close (WM_DELETE_WINDOW)
