@@ -63,6 +63,8 @@ const GeometryCase kCases[] = {
     {"Fluxbox", Desktop::Fluxbox, {}, kWholeScreen},
     {"IceWM", Desktop::IceWM, {}, kWholeScreen},
     {"Xfwm4", Desktop::Xfwm4, {}, kWholeScreen},
+    {"Xfwm4Compositor", Desktop::Xfwm4Compositor, {}, kWholeScreen},
+    {"OpenboxPicomShadows", Desktop::OpenboxPicomShadows, {}, kWholeScreen},
     {"Metacity", Desktop::Metacity, {}, kWholeScreen},
     {"Marco", Desktop::Marco, {}, kWholeScreen},
     {"Mutter", Desktop::Mutter, {}, kWholeScreen},
