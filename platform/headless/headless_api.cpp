@@ -255,6 +255,17 @@ void DesktopSetMaximized(HWND hwnd, bool maximized, const RECT& rect) {
     QueueEvent(e, Desktop().now);
 }
 
+void DesktopSetMinimized(HWND hwnd, bool minimized) {
+    Opened();
+    NativeWindow* w = NativeOf(hwnd);
+    if (!w) return;
+    kHeadlessDriver.setMinimized(w, minimized);
+    Event e;
+    e.type = minimized ? EventType::Minimized : EventType::Unminimized;
+    e.cookie = hwnd;
+    QueueEvent(e, Desktop().now);
+}
+
 void EndSession() {
     Opened();
     Event e;

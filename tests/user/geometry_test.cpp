@@ -195,6 +195,22 @@ TEST_F(Placement, MinimizeFromMaximizedRestoresToMaximized) {
     EXPECT_FALSE(plat::headless::IsMaximized(hwnd));
 }
 
+// A taskbar minimizes the window and brings it back: the layer follows both, as if the program
+// had asked, and the window comes back where it was.
+TEST_F(Placement, DesktopMinimizeAndRestoreAreFollowed) {
+    plat::headless::DesktopSetMinimized(hwnd, true);
+    DrainQueue();
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_NE(GetActiveWindow(), hwnd);
+    plat::headless::DesktopSetMinimized(hwnd, false);
+    DrainQueue();
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_TRUE(plat::headless::IsShown(hwnd));
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &kNormal));
+}
+
 TEST_F(Placement, ShowNormalFromMinimizedMaximizedEndsTheDesktopsMaximizedState) {
     ShowWindow(hwnd, SW_SHOWMAXIMIZED);
     ShowWindow(hwnd, SW_MINIMIZE);

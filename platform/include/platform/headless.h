@@ -70,6 +70,8 @@ void RequestClose(HWND hwnd);
 // The desktop maximizes a window, or takes it out of the maximized state, by itself (as a
 // window manager's key binding does) and gives it `rect`.
 void DesktopSetMaximized(HWND hwnd, bool maximized, const RECT& rect);
+// The desktop minimizes a window, or brings it back, by itself (a taskbar's button).
+void DesktopSetMinimized(HWND hwnd, bool minimized);
 void EndSession();
 
 // Timers the program can have (SetTimer returns 0 beyond it).
