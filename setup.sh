@@ -5,7 +5,8 @@ set -euo pipefail
 run_as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(build-essential cmake pkg-config libfreetype-dev libfontconfig-dev libpng-dev
-          libx11-dev libxext-dev libxrandr-dev libxinerama-dev fonts-liberation fonts-ipafont-gothic
+          libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxinerama-dev
+          fonts-liberation fonts-ipafont-gothic
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "test" ]; then
   packages+=(xvfb openbox xdotool x11-apps x11-utils imagemagick clang libclang-rt-dev

@@ -10,9 +10,6 @@
 #ifdef VITRANE2_HAVE_XRANDR
 #include <X11/extensions/Xrandr.h>
 #endif
-#ifdef VITRANE2_HAVE_XINERAMA
-#include <X11/extensions/Xinerama.h>
-#endif
 
 #include <algorithm>
 #include <vector>
@@ -94,30 +91,6 @@ bool RandrCrtc(const RECT& screen, RECT* monitor) {
 }
 #endif
 
-#ifdef VITRANE2_HAVE_XINERAMA
-// Xinerama has no primary screen: the first one is taken for it.
-bool XineramaMonitor(const RECT& screen, RECT* monitor) {
-    int eventBase = 0, errorBase = 0;
-    if (!XineramaQueryExtension(g.display, &eventBase, &errorBase) || !XineramaIsActive(g.display))
-        return false;
-    int count = 0;
-    XineramaScreenInfo* screens = XineramaQueryScreens(g.display, &count);
-    if (!screens) return false;
-    bool found = false;
-    for (int i = 0; i < count && !found; ++i) {
-        RECT r{screens[i].x_org, screens[i].y_org, screens[i].x_org + screens[i].width,
-               screens[i].y_org + screens[i].height};
-        r = Intersect(r, screen);
-        if (!IsEmpty(r)) {
-            *monitor = r;
-            found = true;
-        }
-    }
-    XFree(screens);
-    return found;
-}
-#endif
-
 // The primary monitor: from RandR 1.5 monitors, the RandR CRTCs on older servers, Xinerama
 // without RandR, else the whole screen.
 RECT PrimaryMonitor(const RECT& screen) {
@@ -126,9 +99,11 @@ RECT PrimaryMonitor(const RECT& screen) {
     if (g.haveRandr && (RandrMonitor(screen, &monitor) || RandrCrtc(screen, &monitor)))
         return monitor;
 #endif
-#ifdef VITRANE2_HAVE_XINERAMA
-    if (XineramaMonitor(screen, &monitor)) return monitor;
-#endif
+    // Xinerama has no primary screen: the first one is taken for it.
+    for (const RECT& head : g.heads) {
+        RECT r = Intersect(head, screen);
+        if (!IsEmpty(r)) return r;
+    }
     return screen;
 }
 

@@ -1,6 +1,7 @@
 // x11_events.cpp: the loop's wait (poll on the X connection and the signal pipe, with the
 // caller's timeout) and the translation of X events into the layer's events: input, focus,
-// closing, moves by the desktop, and exposures, minus the ones the window's own show causes.
+// closing, moves by the desktop, exposures minus the ones the window's own show causes and
+// the ones from before a show, and a new wallpaper as an exposure of every shown window.
 // Limits: keys map to the virtual keys the layer uses; characters are ASCII only (no input
 // method); the mouse wheel is not reported.
 #include "x11/x11_private.h"
@@ -74,9 +75,13 @@ void OnExpose(X11Window* w, const XExposeEvent& expose) {
     if (expose.count > 0) return; // more of the same sequence follow
     RECT whole = w->exposed;
     w->exposed = RECT{0, 0, 0, 0};
-    if (w->absorbExposure && expose.serial >= w->absorbSerial) {
+    // Raised before the last show (a closing menu or dialog uncovered the window): the show
+    // invalidated the whole window, and the repaint that followed validated it.
+    if (expose.serial < w->absorbSerial) return;
+    if (w->absorbExposure) {
         bool inTime = static_cast<int32_t>(TickCount() - w->absorbDeadline) <= 0;
-        if (!inTime || !w->absorbAllUntilDeadline) w->absorbExposure = false;
+        if (!inTime || (!w->absorbAllUntilDeadline && --w->absorbSequences <= 0))
+            w->absorbExposure = false;
         if (inTime) return; // the counterpart of the final ValidateRect on Windows
     }
     Event event = MakeEvent(kExposeEvent, w);
@@ -161,6 +166,17 @@ void OnKey(X11Window* w, XKeyEvent key) {
     }
 }
 
+// A wallpaper setter announced a new root picture: every shown top-level window lies over it
+// and repaints as if uncovered (the clock then captures afresh).
+void ExposeForNewWallpaper() {
+    for (X11Window* w : g.windows) {
+        if (w->kind != NativeKind::TopLevel || !w->mapRequested || w->minimized) continue;
+        Event event = MakeEvent(kExposeEvent, w);
+        event.rect = w->rect;
+        g.queue.push_back(event);
+    }
+}
+
 void OnRootEvent(const XEvent& event) {
     switch (event.type) {
     case PropertyNotify:
@@ -169,6 +185,9 @@ void OnRootEvent(const XEvent& event) {
         } else if (event.xproperty.atom == g.atoms.netWorkarea ||
                    event.xproperty.atom == g.atoms.netCurrentDesktop) {
             InvalidateWorkArea();
+        } else if (event.xproperty.atom == g.atoms.xrootpmapId ||
+                   event.xproperty.atom == g.atoms.esetrootPmapId) {
+            ExposeForNewWallpaper();
         }
         break;
     case ConfigureNotify:
@@ -185,6 +204,7 @@ void OnRootEvent(const XEvent& event) {
 }
 
 void Translate(XEvent& event) {
+    if (TranslateCompositorEvent(event)) return;
 #ifdef VITRANE2_HAVE_XRANDR
     if (g.haveRandr && (event.type == g.randrEventBase + RRScreenChangeNotify ||
                         event.type == g.randrEventBase + RRNotify)) {

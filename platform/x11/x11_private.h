@@ -32,6 +32,7 @@ struct Atoms {
     Atom netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmStateFullscreen;
     Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu;
     Atom netWmWindowTypeUtility;
+    Atom netWmWindowOpacity, xrootpmapId, esetrootPmapId;
 };
 
 // Pixels in the server's format, in shared memory when the server can attach it.
@@ -59,17 +60,21 @@ struct X11Window {
     bool mapRequested = false; // mapped by us, not iconified or unmapped since
     bool shapeHidden = false;  // mapped, with an empty bounding shape
     bool unmapHidden = false;  // hidden for a capture by unmapping (fallback)
+    bool transparent = false;  // _NET_WM_WINDOW_OPACITY 0 while hidden under a compositor
     bool focused = false;
     bool placeCheckPending = false; // mapped under a manager: the place is checked once
     unsigned long configureSerial = 0; // first request of our last move or resize
 
-    // Exposures caused by our own show are absorbed: the first sequence after a show by
-    // shape, every sequence in a short time after the MapNotify of a show by mapping.
+    // Exposures caused by our own show are absorbed: after a show by shape one sequence per
+    // screen that shows the window, every sequence in a short time after the MapNotify of a
+    // show by mapping. Exposures from before a show are covered by the show's invalidation of
+    // the whole window.
     bool absorbExposure = false;
     bool absorbAllUntilDeadline = false;
     bool absorbAwaitingMap = false;
+    int absorbSequences = 0; // sequences the shape show still owes
     uint32_t absorbDeadline = 0;
-    unsigned long absorbSerial = 0; // exposures older than the show are not its own
+    unsigned long absorbSerial = 0; // request of the last show: older exposures are covered
     RECT exposed{0, 0, 0, 0};       // union of the current Expose sequence (window coordinates)
 
     // The window's last presented pixels: repaints exposures without asking the layer.
@@ -89,6 +94,13 @@ struct State {
     bool useShm = false;
     bool haveRandr = false;
     int randrEventBase = 0;
+    bool haveXfixes = false;
+    int xfixesEventBase = 0;
+    bool haveDamage = false;
+    int damageEventBase = 0;
+    Atom cmSelection = 0;  // _NET_WM_CM_S<screen>
+    Window compositor = 0; // its owner: a compositing manager draws the screen
+    std::vector<RECT> heads; // Xinerama screens (empty without Xinerama)
 
     GC windowGc = nullptr; // present and repaint
     GC rootGc = nullptr;   // writeScreen: IncludeInferiors
@@ -166,6 +178,16 @@ void ScreenSize(int* width, int* height);
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy);
 void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy);
 void InvertScreen(const RECT& rect);
+
+// x11_compositor.cpp
+void OpenCompositorTracking();
+bool CompositorActive();         // a compositing manager owns _NET_WM_CM_S<screen>
+bool CompositorDrawsHide();      // ... and has been seen to draw a window's hide
+bool TranslateCompositorEvent(const XEvent& event); // true when it was the compositor's
+void WatchCompositedHide(X11Window* w);             // before the hide's requests
+bool CompositorDrewHide(X11Window* w); // after them: false when the window still shows
+void EndCompositedHide();
+void SettleScreen(const RECT& rect); // before a capture reads the screen
 
 // x11_events.cpp
 void WaitEvents(int timeoutMs);

@@ -158,10 +158,10 @@ inline bool Composites(Desktop d) {
     }
 }
 
-// Whether the screen shows the root's wallpaper where no window is: mutter's own background
-// is a plain colour of its choosing.
+// Whether the screen shows the root's wallpaper where no window is: mutter paints a plain
+// colour of its choosing, kwin_x11 black, so Start shows the wallpaper in a desktop window.
 inline bool ShowsRootWallpaper(Desktop d) {
-    return d != Desktop::Mutter;
+    return d != Desktop::Mutter && d != Desktop::KWin;
 }
 
 // The window manager's command line (empty for a bare server).
@@ -379,6 +379,10 @@ class XServer {
             return Unavailable(spec.desktop == Desktop::KWin,
                                who + " did not start compositing" + LogTail(who));
         }
+        if (!ShowsRootWallpaper(spec.desktop)) {
+            problem = ShowDesktopWindow();
+            if (!problem.empty()) return problem;
+        }
         return WaitUntilScreenDraws();
     }
 
@@ -391,6 +395,7 @@ class XServer {
         if (display_) XCloseDisplay(display_);
         display_ = nullptr;
         wallpaperPixmap_ = 0;
+        desktopWindow_ = 0;
         // The desktop's programs first (each with what it started), the server last.
         for (auto it = programs_.rbegin(); it != programs_.rend(); ++it) EndProcess(it->pid);
         programs_.clear();
@@ -620,6 +625,10 @@ class XServer {
         XDestroyImage(image);
         XSetWindowBackgroundPixmap(display_, root_, pixmap);
         XClearWindow(display_, root_);
+        if (desktopWindow_) {
+            XSetWindowBackgroundPixmap(display_, desktopWindow_, pixmap);
+            XClearWindow(display_, desktopWindow_);
+        }
         // The announced pixmap lives as long as this connection; the previous one goes.
         for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
             XChangeProperty(display_, root_, AtomOf(name), XA_PIXMAP, 32, PropModeReplace,
@@ -811,6 +820,33 @@ class XServer {
         return "";
     }
 
+    // Compositors that paint a background of their own (mutter a plain colour, kwin_x11 black)
+    // show the wallpaper through a desktop window, as a desktop's file manager would have it.
+    std::string ShowDesktopWindow() {
+        const int width = DisplayWidth(display_, 0), height = DisplayHeight(display_, 0);
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = wallpaperPixmap_;
+        desktopWindow_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWBackPixmap, &attributes);
+        Atom type = AtomOf("_NET_WM_WINDOW_TYPE_DESKTOP");
+        XChangeProperty(display_, desktopWindow_, AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.width = width;
+        hints.height = height;
+        XSetWMNormalHints(display_, desktopWindow_, &hints);
+        XMapWindow(display_, desktopWindow_);
+        XSync(display_, False);
+        const int x = width / 2, y = height / 2;
+        if (!WaitFor([&] { return Grab(x, y, 1, 1)[0] == ToRgb(PixelOf(Wallpaper(x, y))); },
+                     10000)) {
+            return "the desktop window with the wallpaper did not show";
+        }
+        return "";
+    }
+
     // Maps a small window of a colour the wallpaper never has and waits until the screen shows
     // it, then until it is gone again: the desktop (its compositor too) draws what is mapped.
     std::string WaitUntilScreenDraws() {
@@ -845,6 +881,7 @@ class XServer {
     Display* display_ = nullptr;
     Window root_ = 0;
     Pixmap wallpaperPixmap_ = 0;
+    Window desktopWindow_ = 0; // shows the wallpaper where the compositor paints its own
 };
 
 } // namespace x11test
