@@ -1,7 +1,10 @@
 // x11_window.cpp: the layer's windows as X windows of the default visual with background None:
-// top-level windows managed and undecorated, dialogs transient for their owner, popups
-// override-redirect; their properties, moves, stacking, activation and titles.
-// Limits: no input method; titles reach old window managers as UTF8_STRING when not ASCII.
+// top-level windows managed and undecorated (normal, floated by tiling managers), dialogs
+// transient for their owner, popups override-redirect; their properties, moves (the asked place
+// kept at the first map, a maximized one left to a manager that maximizes), stacking,
+// activation (after the manager's map, with the server's time) and titles.
+// Limits: no input method; titles reach old window managers as UTF8_STRING when not ASCII;
+// activating a window the manager keeps unmapped waits up to half a second.
 #include "x11/x11_private.h"
 
 #include <algorithm>
