@@ -283,8 +283,8 @@ bool TakeManagerConfigure(X11Window* w) {
             return false;
         }
     }
-    bool restoring = w->restoreDeadline != 0 &&
-                     static_cast<int32_t>(TickCount() - w->restoreDeadline) <= 0;
+    bool restoring =
+        w->restoreDeadline != 0 && static_cast<int32_t>(TickCount() - w->restoreDeadline) <= 0;
     w->restoreDeadline = 0;
     if (!restoring || w->maximized || maximized) return false;
     w->configureSerial = NextRequest(g.display); // the manager's rectangle is superseded

@@ -269,7 +269,8 @@ void WriteNetWmState(X11Window* w) {
         return;
     }
     XChangeProperty(g.display, w->xid, g.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+                    reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
 }
 
 // What a window manager reads when the window is mapped: place, state, and no activation.

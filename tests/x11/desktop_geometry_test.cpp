@@ -30,8 +30,8 @@ std::string Text(const ScreenRect& r) {
 }
 
 ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
-    return ScreenRect{std::max(a.left, b.left), std::max(a.top, b.top),
-                      std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return ScreenRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                      std::min(a.bottom, b.bottom)};
 }
 
 struct GeometryCase {
@@ -92,7 +92,6 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
         return info.param.name;
     }
 
-
   protected:
     void SetUp() override {
         const std::string missing = MissingTool(GetParam().desktop, {"xdotool"});
@@ -149,8 +148,7 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
     // Waits for the window to be at `want` (the work area, or the first run's place).
     template <class Want> void ExpectGeometry(Want want, const char* when) const {
         EXPECT_TRUE(XServer::WaitFor([&] { return Geometry() == want(); }, 3000))
-            << when << ": the window is at " << Text(Geometry()) << " instead of "
-            << Text(want());
+            << when << ": the window is at " << Text(Geometry()) << " instead of " << Text(want());
     }
     void ExpectMaximized(const char* when) const {
         ExpectGeometry([&] { return Work(); }, when);
@@ -187,9 +185,9 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
         const Atom type = server.AtomOf("_NET_WM_WINDOW_TYPE");
         const Atom popupMenu = server.AtomOf("_NET_WM_WINDOW_TYPE_POPUP_MENU");
         return server.FindWindow([&](Window w) {
-                   std::vector<unsigned long> types = server.Property(w, type, XA_ATOM);
-                   return !types.empty() && types[0] == popupMenu && server.Viewable(w);
-               }) != 0;
+            std::vector<unsigned long> types = server.Property(w, type, XA_ATOM);
+            return !types.empty() && types[0] == popupMenu && server.Viewable(w);
+        }) != 0;
     }
 
     // Whether the clock is on the screen now: mapped, and not hidden by an empty shape for a
@@ -227,8 +225,8 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
         WaitUntilSettled();
         const ScreenRect at = Geometry();
         const int x = at.left + kFrame + 60, y = at.top + kFrame + 100;
-        ASSERT_EQ(x11test::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                                "click", "3"}),
+        ASSERT_EQ(x11test::Run(
+                      {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"}),
                   0);
         ASSERT_TRUE(XServer::WaitFor([&] { return PopupShown(); }, 3000))
             << "the menu did not open";
@@ -256,8 +254,7 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
     }
 
     // A client message about `window` to the manager, as pagers and taskbars send them.
-    void SendToRoot(Window window, const char* type, long a0, long a1, long a2,
-                    long a3 = 0) const {
+    void SendToRoot(Window window, const char* type, long a0, long a1, long a2, long a3 = 0) const {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;

@@ -39,8 +39,8 @@ enum class EventType {
     KeyDown,
     KeyUp,
     Char,
-    Expose,    // rect (screen) of the window was uncovered by something else
-    Configure, // the desktop moved or sized the window: rect is its new screen rectangle
+    Expose,      // rect (screen) of the window was uncovered by something else
+    Configure,   // the desktop moved or sized the window: rect is its new screen rectangle
     Maximized,   // the desktop maximized the window itself (a Configure with its place follows)
     Restored,    // the desktop took it out of the maximized state itself
     Minimized,   // the desktop minimized the window itself (a taskbar, a key binding)

@@ -83,7 +83,7 @@ bool SaveScreenPng(const std::string& path);
 // What the desktop knows of a program window.
 bool IsShown(HWND hwnd); // mapped, not minimized
 bool IsTopmost(HWND hwnd);
-bool IsMaximized(HWND hwnd); // told so by the program, or maximized by the desktop itself
+bool IsMaximized(HWND hwnd);  // told so by the program, or maximized by the desktop itself
 int StackPosition(HWND hwnd); // 0 = topmost window of the program, -1 unknown
 HWND CaptureWindow();         // the window the desktop routes the pointer to, or null
 
