@@ -156,6 +156,31 @@ void SendNetWmState(X11Window* w, bool add, Atom first, Atom second = 0) {
     XSendEvent(g.display, g.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+std::vector<unsigned long> WindowAtoms(Window xid, Atom property, Atom type) {
+    std::vector<unsigned long> values;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g.display, xid, property, 0, 64, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        actual == type && format == 32) {
+        auto* longs = reinterpret_cast<unsigned long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+void QueueStateEvent(X11Window* w, EventType type) {
+    Event event;
+    event.type = type;
+    event.cookie = w->cookie;
+    event.time = TickCount();
+    event.rect = w->rect;
+    g.queue.push_back(event);
+}
+
 } // namespace
 
 void InvalidateWorkArea() {
@@ -218,9 +243,14 @@ void SetMaximized(NativeWindow* window, bool maximized) {
     if (g.wmCheck && managed) {
         SendNetWmState(w, maximized, g.atoms.netWmStateMaximizedVert,
                        g.atoms.netWmStateMaximizedHorz);
-        // Never full-screen, whatever a manager made of the window meanwhile.
         if (!maximized) {
-            SendNetWmState(w, false, g.atoms.netWmStateFullscreen);
+            // Never full-screen, whatever a manager made of the window meanwhile; asked only
+            // where it did, as fluxbox puts back a rectangle of its own at every such request.
+            std::vector<unsigned long> states = WindowAtoms(w->xid, g.atoms.netWmState, XA_ATOM);
+            if (std::find(states.begin(), states.end(), g.atoms.netWmStateFullscreen) !=
+                states.end()) {
+                SendNetWmState(w, false, g.atoms.netWmStateFullscreen);
+            }
             w->restoreDeadline = TickCount() + kRestoreSettleMs;
         }
     } else {
@@ -229,42 +259,14 @@ void SetMaximized(NativeWindow* window, bool maximized) {
     XFlush(g.display);
 }
 
-namespace {
-
-std::vector<unsigned long> WindowAtoms(Window xid, Atom property, Atom type) {
-    std::vector<unsigned long> values;
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(g.display, xid, property, 0, 64, False, type, &actual, &format, &count,
-                           &after, &data) == Success &&
-        actual == type && format == 32) {
-        auto* longs = reinterpret_cast<unsigned long*>(data);
-        values.assign(longs, longs + count);
-    }
-    if (data) XFree(data);
-    return values;
-}
-
-void QueueStateEvent(X11Window* w, EventType type) {
-    Event event;
-    event.type = type;
-    event.cookie = w->cookie;
-    event.time = TickCount();
-    event.rect = w->rect;
-    g.queue.push_back(event);
-}
-
-} // namespace
-
 // Called before a move or resize by the manager is reported; true when it is not to be.
 // When the manager maximized the window itself (a key binding, or a screen-sized window taken
 // for full-screen) or took it out of that state, the layer hears of it first, so that it never
 // adopts the maximized rectangle as the normal one. Only changes of the manager's state count:
 // the manager's answer to the layer's own request may lag behind it. Right after the layer's
-// Restore, a manager may first give the window a rectangle of its own remembering (kwin_x11,
-// for a window that started maximized): the layer's normal rectangle is asked for again.
+// Restore, a manager may give the window rectangles of its own (kwin_x11 one it remembers for
+// a window that started maximized, fluxbox one maximized one way while it undoes each way):
+// the layer's normal rectangle is asked for again, until the restore settles.
 bool TakeManagerConfigure(X11Window* w) {
     if (!g.wmCheck || w->kind != NativeKind::TopLevel) return false;
     bool vert = false, horz = false, full = false;
@@ -285,7 +287,7 @@ bool TakeManagerConfigure(X11Window* w) {
     }
     bool restoring =
         w->restoreDeadline != 0 && static_cast<int32_t>(TickCount() - w->restoreDeadline) <= 0;
-    w->restoreDeadline = 0;
+    if (!restoring) w->restoreDeadline = 0;
     if (!restoring || w->maximized || maximized) return false;
     w->configureSerial = NextRequest(g.display); // the manager's rectangle is superseded
     XMoveResizeWindow(g.display, w->xid, w->rect.left, w->rect.top,

@@ -219,17 +219,26 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
             5000);
     }
 
-    // Opens the popup menu inside the clock area and chooses an item by its mnemonic. A key
-    // before the menu took the keyboard is lost: it is tried again.
+    // Opens the popup menu inside the clock area and chooses an item by its mnemonic. A click
+    // during a capture that a compositor hides (no shape to see) reaches the desktop instead:
+    // Escape closes what the desktop opened and the click is tried again. A key before the menu
+    // took the keyboard is lost: it is tried again too.
     void Choose(const char* mnemonic) {
         WaitUntilSettled();
         const ScreenRect at = Geometry();
         const int x = at.left + kFrame + 60, y = at.top + kFrame + 100;
-        ASSERT_EQ(x11test::Run(
-                      {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"}),
-                  0);
-        ASSERT_TRUE(XServer::WaitFor([&] { return PopupShown(); }, 3000))
-            << "the menu did not open";
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            if (attempt > 0) {
+                ASSERT_EQ(x11test::Run({"xdotool", "key", "Escape"}), 0);
+            }
+            // The pointer settles over the window before the press.
+            ASSERT_EQ(x11test::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                                    "sleep", "0.1", "click", "3"}),
+                      0);
+            shown = XServer::WaitFor([&] { return PopupShown(); }, 2000);
+        }
+        ASSERT_TRUE(shown) << "the menu did not open";
         bool chosen = false;
         for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
             SleepMs(100);
