@@ -163,8 +163,15 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
     }
 
     // Maximized both ways, where the manager keeps the states at all (i3 keeps none).
+    // The manager may write the states a moment after it placed the window.
     void ExpectAnnouncedMaximized(bool maximized) const {
         if (GetParam().desktop != Desktop::I3) {
+            XServer::WaitFor(
+                [&] {
+                    return Announced("_NET_WM_STATE_MAXIMIZED_VERT") == maximized &&
+                           Announced("_NET_WM_STATE_MAXIMIZED_HORZ") == maximized;
+                },
+                2000);
             EXPECT_EQ(Announced("_NET_WM_STATE_MAXIMIZED_VERT"), maximized);
             EXPECT_EQ(Announced("_NET_WM_STATE_MAXIMIZED_HORZ"), maximized);
         }
