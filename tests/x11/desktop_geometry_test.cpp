@@ -38,7 +38,8 @@ struct GeometryCase {
     const char* name;
     Desktop desktop;
     ScreenSpec screen;
-    ScreenRect primary; // the monitor the clock must use
+    ScreenRect primary;             // the monitor the clock must use
+    bool primaryOnTheRight = false; // the split screen's right monitor is made the primary one
 };
 
 ScreenSpec Split() {
@@ -55,6 +56,7 @@ ScreenSpec Xinerama() {
 
 constexpr ScreenRect kWholeScreen{0, 0, 1024, 768};
 constexpr ScreenRect kLeftHalf{0, 0, 512, 768};
+constexpr ScreenRect kRightHalf{512, 0, 1024, 768};
 
 const GeometryCase kCases[] = {
     {"NoManager", Desktop::Bare, {}, kWholeScreen},
@@ -72,6 +74,8 @@ const GeometryCase kCases[] = {
     {"I3", Desktop::I3, {}, kWholeScreen},
     {"SplitMonitorsNoManager", Desktop::Bare, Split(), kLeftHalf},
     {"SplitMonitorsOpenbox", Desktop::Openbox, Split(), kLeftHalf},
+    {"SplitMonitorsPrimaryRightNoManager", Desktop::Bare, Split(), kRightHalf, true},
+    {"SplitMonitorsPrimaryRightOpenbox", Desktop::Openbox, Split(), kRightHalf, true},
     {"XineramaNoManager", Desktop::Bare, Xinerama(), kWholeScreen},
     {"XineramaOpenbox", Desktop::Openbox, Xinerama(), kWholeScreen},
 };
@@ -103,6 +107,16 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
         const std::string problem = server.Start(spec);
         if (!problem.empty() && server.unavailable()) GTEST_SKIP() << problem;
         ASSERT_EQ(problem, "");
+        if (GetParam().primaryOnTheRight) {
+            // RandR lists the primary monitor first; xrandr marks it with a leading '*'.
+            ASSERT_EQ(x11test::Run({"xrandr", "--delmonitor", "Left"}), 0);
+            ASSERT_EQ(x11test::Run({"xrandr", "--delmonitor", "Right"}), 0);
+            ASSERT_EQ(
+                x11test::Run({"xrandr", "--setmonitor", "Left", "512/135x768/203+0+0", "none"}), 0);
+            ASSERT_EQ(x11test::Run(
+                          {"xrandr", "--setmonitor", "*Right", "512/135x768/203+512+0", "screen"}),
+                      0);
+        }
         executable = folder.path() + "/vitrane2";
         ASSERT_EQ(x11test::Run({"cp", VITRANE2_CLOCK_PROGRAM, executable}), 0);
     }
