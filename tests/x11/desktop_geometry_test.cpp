@@ -22,6 +22,7 @@ constexpr int kFrame = 4;          // the clock's sizing frame
 constexpr int kFirstRunInset = 10; // a first run starts 10 pixels inside the work area
 constexpr int kFirstRunSize = 200;
 constexpr unsigned long kStateMaximized = 0x10000; // the settings file's maximized bit
+constexpr unsigned long kStateTopmost = 0x40000;
 constexpr unsigned long kFirstRunState = 0x3FAE;
 
 std::string Text(const ScreenRect& r) {
@@ -354,14 +355,18 @@ TEST_P(DesktopGeometry, FirstStartLandsWhereAskedTakesTheFocusAndKeepsItsTaskbar
     ExpectAnnouncedMaximized(false);
 }
 
-// The next start of a clock saved maximized is maximized on the primary monitor, announced as
-// such, and the file keeps the normal rectangle.
+// The next start of a clock saved maximized and always on top is maximized on the primary
+// monitor, announced as such and as above the others, and the file keeps the normal rectangle.
 TEST_P(DesktopGeometry, ASavedMaximizedClockStartsMaximizedOnThePrimaryMonitor) {
     WriteFile(IniFile(), "[Vitrane2]\r\npos=30, 40, 230, 240\r\nstate=" +
-                             std::to_string(kFirstRunState | kStateMaximized) + "\r\n");
+                             std::to_string(kFirstRunState | kStateMaximized | kStateTopmost) +
+                             "\r\n");
     StartClock();
     ExpectMaximized("started maximized");
     ExpectAnnouncedMaximized(true);
+    if (GetParam().desktop != Desktop::I3) {
+        EXPECT_TRUE(Announced("_NET_WM_STATE_ABOVE"));
+    }
     std::string pos;
     unsigned long state = 0;
     EndAndReadSettings(&pos, &state);
