@@ -197,7 +197,7 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         const bool nearEdge = x >= r.left - kShadowMargin && x < r.right + kShadowMargin &&
                               y >= r.top - kShadowMargin && y < r.bottom + kShadowMargin && !inside;
         if (nearEdge) return false;
-        *rgb = inside ? kBeneathColor : Wallpaper(x, y);
+        *rgb = inside ? kBeneathColor : paper(x, y);
         return true;
     }
 
@@ -343,6 +343,7 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
     Window beneath = 0;
     ScreenRect beneathRect;
     int shapeEventBase = 0;
+    uint32_t (*paper)(int, int) = Wallpaper; // the wallpaper the test put last
 };
 
 TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
@@ -388,6 +389,11 @@ TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
     ExpectBackdropIsTintOfBeneath("after the move and Redraw");
     SleepMs(500);
     EXPECT_EQ(HidesSeen(), 1) << "Redraw took the clock off the screen other than once";
+
+    // A wallpaper setter puts a new picture on the root: the clock captures it afresh.
+    paper = [](int x, int y) { return Wallpaper(x + 300, 767 - y); };
+    server.PutWallpaper(paper);
+    ExpectBackdropIsTintOfBeneath("after a new wallpaper");
 
     // TODO(maximize): Maximize and Restore from the menu, the geometry the manager gives the
     // window, and the saved file after Restore.
