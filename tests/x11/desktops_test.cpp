@@ -175,8 +175,7 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         for (std::string line; std::getline(text, line);) {
             EXPECT_EQ(line.find("X error"), std::string::npos) << line;
         }
-        if (HasFailure() && !errors.empty())
-            std::printf("the clock's stderr:\n%s", errors.c_str());
+        if (HasFailure() && !errors.empty()) std::printf("the clock's stderr:\n%s", errors.c_str());
     }
 
     // Whether the window beneath is on the screen where the server has it; its rectangle.
@@ -400,6 +399,29 @@ TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
 
     EXPECT_EQ(kill(clock.pid(), SIGTERM), 0);
     EXPECT_EQ(clock.WaitForExit(5000), 0);
+}
+
+// A screen the clock cannot draw on ends it at once with one line saying what the screen is
+// and what it needs, and status 1.
+TEST(UnsupportedScreen, PseudoColorEndsTheClockWithOneClearMessage) {
+    if (!CommandExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    TempFolder folder;
+    XServer server;
+    DesktopSpec spec;
+    spec.screen.depth = 8;
+    ASSERT_EQ(server.Start(spec), "");
+    ASSERT_NE(DefaultVisual(server.display(), 0)->c_class, TrueColor);
+    const std::string executable = folder.path() + "/vitrane2";
+    ASSERT_EQ(x11test::Run({"cp", VITRANE2_CLOCK_PROGRAM, executable}), 0);
+    ChildProgram clock;
+    ASSERT_TRUE(clock.Start({executable}, folder.path(), folder.path() + "/stderr.txt"));
+    EXPECT_EQ(clock.WaitForExit(5000), 1);
+    EXPECT_EQ(ReadWholeFile(folder.path() + "/stderr.txt"),
+              "vitrane2: the screen of display \"" + server.name() +
+                  "\" is PseudoColor at depth 8; the clock needs a TrueColor screen (depth 16, "
+                  "24 or 30)\n");
+    EXPECT_FALSE(std::ifstream(folder.path() + "/vitrane2.ini").good())
+        << "a settings file was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopScenario, ::testing::ValuesIn(DesktopCases()),
