@@ -29,6 +29,10 @@ namespace {
 // The compositor draws a frame within a few milliseconds of a change (measured on Xvfb: 2–30
 // ms); a loaded machine may take longer, the bound only limits how long a failing one costs.
 constexpr uint32_t kFirstFrameMs = 250;
+// A frame that left the window's pixels alike is taken as the hide's when nothing more is
+// drawn there this long after it (the compositor's answer to the hide may follow a frame it
+// was drawing already).
+constexpr uint32_t kAlikeQuietMs = 100;
 // Quiet this long after the last drawing in a place: the compositor has finished animating
 // there (two frames at 60 Hz; fades step every 10–17 ms).
 constexpr uint32_t kQuietMs = 34;
@@ -43,15 +47,18 @@ struct Tracking {
     Damage damage = 0;
 #endif
     bool active = false;
-    RECT place{0, 0, 0, 0};     // the hidden window's screen rectangle
-    bool clockKnown = false;    // serverToTick is known
-    int64_t serverToTick = 0;   // tick = server time + serverToTick
-    uint32_t lastDrawnAt = 0;   // tick of the last drawing seen in a watched place
-    RECT watched{0, 0, 0, 0};   // where drawing counts for lastDrawnAt
+    RECT place{0, 0, 0, 0};   // the hidden window's screen rectangle
+    bool clockKnown = false;  // serverToTick is known
+    int64_t serverToTick = 0; // tick = server time + serverToTick
+    uint32_t lastDrawnAt = 0; // tick of the last drawing seen in a watched place
+    RECT watched{0, 0, 0, 0}; // where drawing counts for lastDrawnAt
     bool drawnSinceMark = false;
-    unsigned long markSerial = 0; // drawing reported with an older serial came before the hide
+    unsigned long markSerial = 0;  // drawing reported with an older serial came before the hide
+    std::vector<uint32_t> own;     // the window's last picture, 0x00RRGGBB
+    std::vector<size_t> ownPixels; // where the screen showed it when the hide began
 };
 Tracking tracking;
+bool reading = false; // the compositor's own reads are not settled
 int failures = 0;
 Window failedFor = 0;
 
@@ -73,8 +80,8 @@ void NoteDamage(const XDamageNotifyEvent& damage) {
     uint32_t at = now;
     if (tracking.clockKnown) {
         // Events read late (the clock slept meanwhile) tell their time by the server's clock.
-        auto stamped = static_cast<uint32_t>(static_cast<int64_t>(damage.timestamp) +
-                                             tracking.serverToTick);
+        auto stamped =
+            static_cast<uint32_t>(static_cast<int64_t>(damage.timestamp) + tracking.serverToTick);
         if (static_cast<int32_t>(now - stamped) >= 0) at = stamped;
     } else {
         tracking.serverToTick = static_cast<int64_t>(now) - static_cast<int64_t>(damage.timestamp);
@@ -111,57 +118,57 @@ bool WaitForServer(uint32_t ms) {
     }
 }
 
-// Waits until drawing is seen in the watched place after the mark, up to `ms`.
-bool WaitForDrawing(uint32_t ms) {
-    uint32_t end = TickCount() + ms;
-    for (;;) {
-        TakeDamageEvents();
-        if (tracking.drawnSinceMark) return true;
-        int32_t left = static_cast<int32_t>(end - TickCount());
-        if (left <= 0 || !Alive()) return false;
-        WaitForServer(static_cast<uint32_t>(left));
-    }
-}
-
-// The screen's pixels in `rect` (clipped to the screen), as the server has them.
-std::vector<unsigned long> ReadPlace(const RECT& rect) {
-    int width = 0, height = 0;
-    ScreenSize(&width, &height);
-    RECT v{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
-           std::min<LONG>(rect.right, width), std::min<LONG>(rect.bottom, height)};
-    std::vector<unsigned long> pixels;
-    if (v.left >= v.right || v.top >= v.bottom) return pixels;
-    XImage* image =
-        XGetImage(g.display, g.root, v.left, v.top, static_cast<unsigned>(v.right - v.left),
-                  static_cast<unsigned>(v.bottom - v.top), AllPlanes, ZPixmap);
-    if (!image) return pixels;
-    pixels.reserve(static_cast<size_t>(image->width) * image->height);
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
-    }
-    XDestroyImage(image);
+// The screen's pixels in `rect`, 0x00RRGGBB (0 where it leaves the screen), read without
+// settling first.
+std::vector<uint32_t> ReadRgb(const RECT& rect) {
+    const int width = std::max<int>(0, rect.right - rect.left);
+    const int height = std::max<int>(0, rect.bottom - rect.top);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    if (pixels.empty()) return pixels;
+    Surface surface{width, height, width, pixels.data()};
+    reading = true;
+    ReadScreen(rect, &surface, 0, 0);
+    reading = false;
     return pixels;
 }
 
-// Whether the screen still shows the window's own last picture where it is.
-bool ScreenShowsWindow(const X11Window* w) {
-    if (!w->backingValid || !w->backing.image) return false;
-    const XImage* own = w->backing.image;
-    RECT place = w->rect;
-    std::vector<unsigned long> now = ReadPlace(place);
-    const int width = std::min<int>(own->width, place.right - place.left);
-    const int height = std::min<int>(own->height, place.bottom - place.top);
-    if (width <= 0 || height <= 0 || place.left < 0 || place.top < 0 ||
-        now.size() != static_cast<size_t>(width) * height) {
-        return false;
+// Whether the screen shows, at one of the pixels where it showed the window's own picture
+// when the hide began, something else: the compositor has drawn the window's place without it.
+// A frame drawn for something else (a menu closing) leaves those pixels as they were.
+bool OwnPictureLeft() {
+    std::vector<uint32_t> now = ReadRgb(tracking.place);
+    for (size_t i : tracking.ownPixels) {
+        if (now[i] != tracking.own[i]) return true;
     }
-    auto* image = const_cast<XImage*>(own);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (now[static_cast<size_t>(y) * width + x] != XGetPixel(image, x, y)) return false;
+    return false;
+}
+
+enum class HideFrame { Drawn, DrawnAlike, NotDrawn };
+
+// Waits until the compositor draws the hidden window's place without it, up to `ms`. A frame
+// that leaves the window's own pixels as they were is either drawn for something else (a menu
+// closing a moment before the hide) or shows a place that looked like the window (its first
+// picture is a copy of the screen): once the compositor has drawn nothing more there for a
+// while, the place is taken as it is.
+HideFrame WaitForHideDrawn(uint32_t ms) {
+    const uint32_t end = TickCount() + ms;
+    bool drawn = false;
+    for (;;) {
+        TakeDamageEvents();
+        if (tracking.drawnSinceMark) {
+            if (OwnPictureLeft()) return HideFrame::Drawn;
+            tracking.drawnSinceMark = false;
+            drawn = true;
         }
+        const uint32_t now = TickCount();
+        if (drawn && now - tracking.lastDrawnAt >= kAlikeQuietMs) return HideFrame::DrawnAlike;
+        int32_t left = static_cast<int32_t>(end - now);
+        if (drawn)
+            left = std::min<int32_t>(
+                left, static_cast<int32_t>(tracking.lastDrawnAt + kAlikeQuietMs - now));
+        if (left <= 0 || !Alive()) return drawn ? HideFrame::DrawnAlike : HideFrame::NotDrawn;
+        WaitForServer(static_cast<uint32_t>(left));
     }
-    return true;
 }
 #endif
 
@@ -224,25 +231,41 @@ void WatchCompositedHide(X11Window* w) {
     tracking.place = w->rect;
     tracking.watched = w->rect;
     tracking.drawnSinceMark = false;
-    tracking.markSerial = NextRequest(g.display);
+    tracking.own.clear();
+    tracking.ownPixels.clear();
 #ifdef VITRANE2_HAVE_XDAMAGE
-    if (g.haveDamage && !tracking.damage) {
+    if (!g.haveDamage) return;
+    if (!tracking.damage) {
         tracking.damage = XDamageCreate(g.display, g.root, XDamageReportRawRectangles);
     }
+    // Where the screen shows the window's own picture now: the hide must change one of those.
+    const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    if (w->backingValid && w->backing.image && w->backing.image->width >= width &&
+        w->backing.image->height >= height && width > 0 && height > 0) {
+        tracking.own.resize(static_cast<size_t>(width) * height);
+        CopyFromImage(w->backing.image, 0, 0, tracking.own.data(), width, width, height);
+        std::vector<uint32_t> before = ReadRgb(w->rect);
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (before[i] == tracking.own[i]) tracking.ownPixels.push_back(i);
+        }
+    }
 #endif
+    tracking.markSerial = NextRequest(g.display);
 }
 
 bool CompositorDrewHide(X11Window* w) {
     XSync(g.display, False);
 #ifdef VITRANE2_HAVE_XDAMAGE
-    if (!g.haveDamage) return true;
-    if (WaitForDrawing(kFirstFrameMs)) {
+    (void)w;
+    // Nothing of the window's own picture on the screen (covered, not drawn yet): nothing to
+    // wait for.
+    if (!g.haveDamage || tracking.ownPixels.empty()) return true;
+    if (WaitForHideDrawn(kFirstFrameMs) != HideFrame::NotDrawn) {
         if (failedFor == g.compositor) failures = 0;
         return true;
     }
-    // No frame came: either nothing of the window is visible (covered), or the compositor
-    // ignores the hide and still shows the window's own picture.
-    if (!w || !ScreenShowsWindow(w)) return true;
+    // Nothing drawn there, the window's own picture still on the screen: this compositor does
+    // not draw the hide.
     if (failedFor != g.compositor) failures = 0;
     failedFor = g.compositor;
     ++failures;
@@ -263,7 +286,7 @@ void EndCompositedHide() {
 
 void SettleScreen(const RECT& rect) {
 #ifdef VITRANE2_HAVE_XDAMAGE
-    if (!tracking.active || !Alive()) return;
+    if (!tracking.active || reading || !Alive()) return;
     const bool capturing = std::any_of(g.windows.begin(), g.windows.end(), [](const X11Window* w) {
         return w->shapeHidden || w->unmapHidden;
     });
@@ -274,7 +297,7 @@ void SettleScreen(const RECT& rect) {
     tracking.watched = rect;
     TakeDamageEvents();
     const uint32_t end = TickCount() + kSettleMaxMs;
-    std::vector<unsigned long> previous;
+    std::vector<uint32_t> previous;
     bool havePrevious = false;
     for (;;) {
         const uint32_t now = TickCount();
@@ -282,7 +305,7 @@ void SettleScreen(const RECT& rect) {
         if (static_cast<int32_t>(end - now) <= 0) break;
         // Still being drawn there: a frame that changed nothing ends the wait too (a fade of
         // a window that is already invisible).
-        std::vector<unsigned long> current = ReadPlace(rect);
+        std::vector<uint32_t> current = ReadRgb(rect);
         if (havePrevious && current == previous) break;
         previous = std::move(current);
         havePrevious = true;

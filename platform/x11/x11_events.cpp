@@ -78,6 +78,10 @@ void OnExpose(X11Window* w, const XExposeEvent& expose) {
     // Raised before the last show (a closing menu or dialog uncovered the window): the show
     // invalidated the whole window, and the repaint that followed validated it.
     if (expose.serial < w->absorbSerial) return;
+    // Under a compositor a window keeps its pixels while others pass over it: an exposure
+    // only says that its own pixels were lost (its map, the desktop's frame work, some of it
+    // late), which the backing has just put back. Nothing beneath it changed.
+    if (w->backingValid && CompositorActive()) return;
     if (w->absorbExposure) {
         bool inTime = static_cast<int32_t>(TickCount() - w->absorbDeadline) <= 0;
         if (!inTime || (!w->absorbAllUntilDeadline && --w->absorbSequences <= 0))

@@ -66,12 +66,14 @@ INSTANTIATE_TEST_SUITE_P(Desktops, DesktopStart, ::testing::ValuesIn(kAllDesktop
                          [](const auto& info) { return DesktopName(info.param); });
 
 // The desktops and screens the clock is tried on; placesAsAsked is false where the first start
-// does not yet land where the settings ask (the manager ignores the hints the layer gives).
+// does not yet land where the settings ask (the manager ignores the hints the layer gives),
+// floats false where a tiling manager still gives the clock a tile of its choosing.
 struct DesktopCase {
     const char* name;
     Desktop desktop;
     ScreenSpec screen;
     bool placesAsAsked = true;
+    bool floats = true;
 };
 
 std::vector<DesktopCase> DesktopCases() {
@@ -81,6 +83,7 @@ std::vector<DesktopCase> DesktopCases() {
         // TODO(placement): fluxbox ignores the position with static gravity, i3 tiles the
         // window; flip these when the first start honours the hints there.
         c.placesAsAsked = desktop != Desktop::Fluxbox && desktop != Desktop::I3;
+        c.floats = desktop != Desktop::I3;
         cases.push_back(c);
     }
     ScreenSpec xinerama;
@@ -95,6 +98,10 @@ std::vector<DesktopCase> DesktopCases() {
 
 std::string CaseName(const DesktopCase& c) {
     return c.name ? c.name : DesktopName(c.desktop);
+}
+
+void PrintTo(const DesktopCase& c, std::ostream* out) {
+    *out << CaseName(c);
 }
 
 // Client-area bands of the default 200 × 200 clock that only the backdrop paints: inside the
@@ -163,10 +170,12 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
 
     void TearDown() override {
         if (IsSkipped() || !clock.pid()) return;
-        std::istringstream text(ReadWholeFile(folder.path() + "/stderr.txt"));
+        const std::string errors = ReadWholeFile(folder.path() + "/stderr.txt");
+        std::istringstream text(errors);
         for (std::string line; std::getline(text, line);) {
             EXPECT_EQ(line.find("X error"), std::string::npos) << line;
         }
+        if (HasFailure() && !errors.empty()) std::printf("the clock's stderr:\n%s", errors.c_str());
     }
 
     // Whether the window beneath is on the screen where the server has it; its rectangle.
@@ -187,7 +196,7 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         const bool nearEdge = x >= r.left - kShadowMargin && x < r.right + kShadowMargin &&
                               y >= r.top - kShadowMargin && y < r.bottom + kShadowMargin && !inside;
         if (nearEdge) return false;
-        *rgb = inside ? kBeneathColor : Wallpaper(x, y);
+        *rgb = inside ? kBeneathColor : paper(x, y);
         return true;
     }
 
@@ -228,6 +237,7 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
     }
 
     void ExpectBackdropIsTintOfBeneath(const char* when) const {
+        if (!GetParam().floats) return; // the bands are laid out for the clock's own size
         std::string where;
         EXPECT_TRUE(XServer::WaitFor([&] { return BackdropIsTintOfBeneath(&where); }, 5000))
             << when << ": " << where;
@@ -259,37 +269,69 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         ASSERT_EQ(x11test::Run(words), 0);
     }
 
-    // The clock's popup menu, opened by a right click at client (150, 30).
-    Window OpenMenu() {
-        ScreenPoint window = server.PositionOf(xid);
-        Xdotool({"mousemove", std::to_string(window.x + kFrame + 150),
-                 std::to_string(window.y + kFrame + 30), "sleep", "0.1", "click", "3"});
-        Window menu = 0;
-        XServer::WaitFor(
-            [&] {
-                IgnoreXErrors ignore(display);
-                const Atom type = server.AtomOf("_NET_WM_WINDOW_TYPE");
-                const Atom popupMenu = server.AtomOf("_NET_WM_WINDOW_TYPE_POPUP_MENU");
-                menu = server.FindWindow([&](Window w) {
-                    std::vector<unsigned long> types = server.Property(w, type, XA_ATOM);
-                    return !types.empty() && types[0] == popupMenu && server.Viewable(w);
-                });
-                return menu != 0;
-            },
-            3000);
-        return menu;
+    // The clock's viewable popup menus, bottom first.
+    std::vector<Window> Popups() const {
+        IgnoreXErrors ignore(display);
+        const Atom type = server.AtomOf("_NET_WM_WINDOW_TYPE");
+        const Atom popupMenu = server.AtomOf("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> popups;
+        XQueryTree(display, server.root(), &rootReturn, &parent, &children, &count);
+        for (unsigned int i = 0; i < count; ++i) {
+            std::vector<unsigned long> types = server.Property(children[i], type, XA_ATOM);
+            if (!types.empty() && types[0] == popupMenu && server.Viewable(children[i]))
+                popups.push_back(children[i]);
+        }
+        if (children) XFree(children);
+        return popups;
     }
 
-    // Chooses Redraw, the 10th row of the 14 (3 separators of 9 pixels, 3-pixel border).
+    // The centre of row `position` of the topmost of `count` open menus laid out as `rows`
+    // (i an item, s a separator of 9 pixels, inside a 3-pixel border).
+    ScreenPoint MenuRow(size_t count, const char* rows, int position) const {
+        std::vector<Window> popups;
+        XServer::WaitFor([&] { return (popups = Popups()).size() == count; }, 3000);
+        if (popups.size() != count) return ScreenPoint{-1, -1};
+        const ScreenPoint at = server.PositionOf(popups.back());
+        const ScreenPoint size = SizeOf(server, popups.back());
+        int items = 0, separators = 0;
+        for (const char* r = rows; *r; ++r) (*r == 's' ? separators : items) += 1;
+        const int itemHeight = (size.y - 2 * 3 - separators * 9) / items;
+        int y = at.y + 3;
+        for (int p = 0; p < position; ++p) y += rows[p] == 's' ? 9 : itemHeight;
+        return ScreenPoint{at.x + size.x / 2, y + itemHeight / 2};
+    }
+
+    static void MoveTo(ScreenPoint p) {
+        Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y), "sleep", "0.1"});
+    }
+    static void ClickAt(ScreenPoint p, int button = 1) {
+        MoveTo(p);
+        Xdotool({"click", std::to_string(button)});
+    }
+
+    static constexpr char kMainMenuRows[] = "iiisiiisiiisii";
+    static constexpr char kModeMenuRows[] = "iii";
+    static constexpr int kModeRow = 4, kRedrawRow = 9, kRealARow = 1;
+
+    // Opens the menu by a right click at client (150, 30).
+    void OpenMenu() {
+        ScreenPoint window = server.PositionOf(xid);
+        ClickAt(ScreenPoint{window.x + kFrame + 150, window.y + kFrame + 30}, 3);
+    }
+
+    // Redraw: a repaint that waits five times the wait.
     void ChooseRedraw() {
-        Window menu = OpenMenu();
-        ASSERT_NE(menu, 0u) << "the menu did not open";
-        ScreenPoint at = server.PositionOf(menu);
-        ScreenPoint size = SizeOf(server, menu);
-        const int itemHeight = (size.y - 2 * 3 - 3 * 9) / 11;
-        const int y = at.y + 3 + 7 * itemHeight + 2 * 9 + itemHeight / 2;
-        Xdotool({"mousemove", std::to_string(at.x + size.x / 2), std::to_string(y), "sleep", "0.1",
-                 "click", "1"});
+        OpenMenu();
+        ClickAt(MenuRow(1, kMainMenuRows, kRedrawRow));
+    }
+
+    // Real A, the mode it is in: a repaint with the plain wait right after the menus close.
+    void ChooseRealA() {
+        OpenMenu();
+        MoveTo(MenuRow(1, kMainMenuRows, kModeRow));
+        ClickAt(MenuRow(2, kModeMenuRows, kRealARow));
     }
 
     TempFolder folder;
@@ -300,6 +342,7 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
     Window beneath = 0;
     ScreenRect beneathRect;
     int shapeEventBase = 0;
+    uint32_t (*paper)(int, int) = Wallpaper; // the wallpaper the test put last
 };
 
 TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
@@ -313,13 +356,25 @@ TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
             3000))
             << "the clock is at " << server.PositionOf(xid).x << ", " << server.PositionOf(xid).y;
     }
-    EXPECT_EQ(SizeOf(server, xid), (ScreenPoint{200, 200}));
+    if (GetParam().floats) {
+        EXPECT_EQ(SizeOf(server, xid), (ScreenPoint{200, 200}));
+    }
     ExpectBackdropIsTintOfBeneath("at the start");
 
     // Settled, the clock stays on the screen: no capture follows from its own show.
+    if (!GetParam().floats) SleepMs(1500); // the tile's repaints are over
     HidesSeen();
     SleepMs(1000);
     EXPECT_EQ(HidesSeen(), 0) << "the clock keeps repainting itself";
+
+    // An option chosen from the menu repaints right after the menus close: nothing of them
+    // is in the picture (fading compositors fade them out meanwhile), one hide.
+    ChooseRealA();
+    ASSERT_TRUE(XServer::WaitFor([&] { return Popups().empty(); }, 3000));
+    SleepMs(600);
+    EXPECT_EQ(HidesSeen(), 1)
+        << "the option's repaint took the clock off the screen other than once";
+    ExpectBackdropIsTintOfBeneath("after an option from the menu");
 
     // The window beneath moves to the clock's lower left; Redraw captures it there, leaving
     // the screen once, with nothing of the menu in the picture.
@@ -334,11 +389,39 @@ TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
     SleepMs(500);
     EXPECT_EQ(HidesSeen(), 1) << "Redraw took the clock off the screen other than once";
 
+    // A wallpaper setter puts a new picture on the root: the clock captures it afresh.
+    paper = [](int x, int y) { return Wallpaper(x + 300, 767 - y); };
+    server.PutWallpaper(paper);
+    ExpectBackdropIsTintOfBeneath("after a new wallpaper");
+
     // TODO(maximize): Maximize and Restore from the menu, the geometry the manager gives the
     // window, and the saved file after Restore.
 
     EXPECT_EQ(kill(clock.pid(), SIGTERM), 0);
     EXPECT_EQ(clock.WaitForExit(5000), 0);
+}
+
+// A screen the clock cannot draw on ends it at once with one line saying what the screen is
+// and what it needs, and status 1.
+TEST(UnsupportedScreen, PseudoColorEndsTheClockWithOneClearMessage) {
+    if (!CommandExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    TempFolder folder;
+    XServer server;
+    DesktopSpec spec;
+    spec.screen.depth = 8;
+    ASSERT_EQ(server.Start(spec), "");
+    ASSERT_NE(DefaultVisual(server.display(), 0)->c_class, TrueColor);
+    const std::string executable = folder.path() + "/vitrane2";
+    ASSERT_EQ(x11test::Run({"cp", VITRANE2_CLOCK_PROGRAM, executable}), 0);
+    ChildProgram clock;
+    ASSERT_TRUE(clock.Start({executable}, folder.path(), folder.path() + "/stderr.txt"));
+    EXPECT_EQ(clock.WaitForExit(5000), 1);
+    EXPECT_EQ(ReadWholeFile(folder.path() + "/stderr.txt"),
+              "vitrane2: the screen of display \"" + server.name() +
+                  "\" is PseudoColor at depth 8; the clock needs a TrueColor screen (depth 16, "
+                  "24 or 30)\n");
+    EXPECT_FALSE(std::ifstream(folder.path() + "/vitrane2.ini").good())
+        << "a settings file was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopScenario, ::testing::ValuesIn(DesktopCases()),

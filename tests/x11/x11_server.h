@@ -605,7 +605,14 @@ class XServer {
     // Puts `paper` (0x00RRGGBB of each screen pixel) on the root as its background and as the
     // wallpaper that setters announce (_XROOTPMAP_ID, ESETROOT_PMAP_ID), which compositing
     // managers draw beneath the windows.
+    // A screen with a colour map gets the colour of paper's first pixel only.
     template <class Paper> void PutWallpaper(Paper paper) {
+        if (DefaultVisual(display_, 0)->c_class != TrueColor) {
+            XSetWindowBackground(display_, root_, PixelOf(paper(0, 0)));
+            XClearWindow(display_, root_);
+            XSync(display_, False);
+            return;
+        }
         int width = DisplayWidth(display_, 0), height = DisplayHeight(display_, 0);
         int depth = DefaultDepth(display_, 0);
         Pixmap pixmap = XCreatePixmap(display_, root_, static_cast<unsigned>(width),
