@@ -22,6 +22,8 @@ constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
 // How long after a Restore a manager's own rectangle is taken for its restore step.
 constexpr uint32_t kRestoreSettleMs = 500;
+constexpr int kRestoreWaitSteps = 150;
+constexpr uint32_t kRestoreWaitStepMs = 2;
 
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -181,6 +183,23 @@ void QueueStateEvent(X11Window* w, EventType type) {
     g.queue.push_back(event);
 }
 
+// After asking a manager that maximizes to restore a window: waits a moment until its state
+// says so, so that the normal rectangle the layer asks for next meets a window in its normal
+// state (fluxbox undoes each way in a step of its own and mixes a request between the steps
+// into its own rectangles).
+void WaitManagerRestored(X11Window* w) {
+    if (!ManagerMaximizes()) return;
+    for (int step = 0; step < kRestoreWaitSteps; ++step) {
+        bool maximized = false;
+        for (unsigned long atom : WindowAtoms(w->xid, g.atoms.netWmState, XA_ATOM)) {
+            maximized |=
+                atom == g.atoms.netWmStateMaximizedVert || atom == g.atoms.netWmStateMaximizedHorz;
+        }
+        if (!maximized) return;
+        Sleep(kRestoreWaitStepMs);
+    }
+}
+
 } // namespace
 
 void InvalidateWorkArea() {
@@ -251,6 +270,7 @@ void SetMaximized(NativeWindow* window, bool maximized) {
                 states.end()) {
                 SendNetWmState(w, false, g.atoms.netWmStateFullscreen);
             }
+            WaitManagerRestored(w);
             w->restoreDeadline = TickCount() + kRestoreSettleMs;
         }
     } else {

@@ -91,6 +91,15 @@ std::vector<GeometryCase> MenuCases() {
     return cases;
 }
 
+// Those of them with a manager that maximizes windows itself (i3 does not).
+std::vector<GeometryCase> MaximizingManagerCases() {
+    std::vector<GeometryCase> cases;
+    for (const GeometryCase& c : MenuCases()) {
+        if (c.desktop != Desktop::Bare && c.desktop != Desktop::I3) cases.push_back(c);
+    }
+    return cases;
+}
+
 class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
   public:
     static std::string Name(const ::testing::TestParamInfo<GeometryCase>& info) {
@@ -418,10 +427,9 @@ TEST_P(DesktopMenuGeometry, MaximizeAndRestoreKeepTheNormalRectangleAcrossAResta
 
 // The manager maximizes the window by itself (as its key binding would): the file still keeps
 // the normal rectangle, and the clock's Restore takes the manager's state back.
-TEST_P(DesktopMenuGeometry, AManagersOwnMaximizeNeverBecomesTheNormalRectangle) {
-    if (!Managed() || GetParam().desktop == Desktop::I3) {
-        GTEST_SKIP() << "no manager that maximizes windows";
-    }
+class ManagerMaximize : public DesktopGeometry {};
+
+TEST_P(ManagerMaximize, AManagersOwnMaximizeNeverBecomesTheNormalRectangle) {
     StartClock();
     ExpectFirstRunPlace("first start");
     SendToRoot(xid, "_NET_WM_STATE", 1 /* add */,
@@ -442,6 +450,8 @@ TEST_P(DesktopMenuGeometry, AManagersOwnMaximizeNeverBecomesTheNormalRectangle) 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopGeometry, ::testing::ValuesIn(kCases),
                          DesktopGeometry::Name);
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopMenuGeometry, ::testing::ValuesIn(MenuCases()),
+                         DesktopGeometry::Name);
+INSTANTIATE_TEST_SUITE_P(Desktops, ManagerMaximize, ::testing::ValuesIn(MaximizingManagerCases()),
                          DesktopGeometry::Name);
 
 } // namespace
