@@ -21,7 +21,7 @@ constexpr long kNetWmStateRemove = 0;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
 // How long after a Restore a manager's own rectangle is taken for its restore step.
-constexpr uint32_t kRestoreSettleMs = 500;
+constexpr uint32_t kRestoreSettleMs = 1500;
 constexpr int kRestoreWaitSteps = 150;
 constexpr uint32_t kRestoreWaitStepMs = 2;
 
@@ -295,7 +295,9 @@ bool TakeManagerConfigure(X11Window* w) {
         horz |= atom == g.atoms.netWmStateMaximizedHorz;
         full |= atom == g.atoms.netWmStateFullscreen;
     }
-    bool maximized = (vert && horz) || full;
+    // Maximized one way counts as well: a rectangle stretched to the work area's height or
+    // width is the manager's too (fluxbox maximizes one way, then the other).
+    bool maximized = vert || horz || full;
     if (maximized != w->managerMaximized) {
         w->managerMaximized = maximized;
         if (maximized != w->maximized) {
