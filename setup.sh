@@ -12,14 +12,15 @@ set -euo pipefail
 run_as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(build-essential cmake pkg-config libfreetype-dev libfontconfig-dev libpng-dev
-          libx11-dev libxext-dev libxrandr-dev fonts-liberation fonts-ipafont-gothic)
+          libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxinerama-dev
+          fonts-liberation fonts-ipafont-gothic)
 for group in "$@"; do
   case "$group" in
     test)
       packages+=(libgtest-dev libgmock-dev xvfb openbox xdotool x11-apps x11-utils
-                 x11-xserver-utils imagemagick fluxbox icewm xfwm4 metacity marco mutter kwin-x11
-                 i3-wm xcompmgr picom tint2 weston xwayland libxinerama-dev desktop-file-utils
-                 appstream man-db file util-linux) ;;
+                 x11-xserver-utils imagemagick fluxbox icewm xfwm4 xfconf metacity marco
+                 mate-settings-daemon-common mutter kwin-x11 i3-wm xcompmgr picom tint2 dbus-daemon
+                 weston xwayland desktop-file-utils appstream man-db file util-linux) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb locales) ;;
     fuzz) packages+=(clang libclang-rt-dev ninja-build) ;;
     package) packages+=(dpkg-dev) ;;

@@ -328,6 +328,32 @@ void RequestClose(HWND hwnd) {
     QueueEvent(e, Desktop().now);
 }
 
+void DesktopSetMaximized(HWND hwnd, bool maximized, const RECT& rect) {
+    Opened();
+    NativeWindow* w = NativeOf(hwnd);
+    if (!w) return;
+    w->maximized = maximized;
+    kHeadlessDriver.setWindowRect(w, rect);
+    Event e;
+    e.type = maximized ? EventType::Maximized : EventType::Restored;
+    e.cookie = hwnd;
+    e.rect = rect;
+    QueueEvent(e, Desktop().now);
+    e.type = EventType::Configure;
+    QueueEvent(e, Desktop().now);
+}
+
+void DesktopSetMinimized(HWND hwnd, bool minimized) {
+    Opened();
+    NativeWindow* w = NativeOf(hwnd);
+    if (!w) return;
+    kHeadlessDriver.setMinimized(w, minimized);
+    Event e;
+    e.type = minimized ? EventType::Minimized : EventType::Unminimized;
+    e.cookie = hwnd;
+    QueueEvent(e, Desktop().now);
+}
+
 void EndSession() {
     Opened();
     Event e;
@@ -375,6 +401,12 @@ bool IsTopmost(HWND hwnd) {
     Opened();
     NativeWindow* w = NativeOf(hwnd);
     return w && w->topmost;
+}
+
+bool IsMaximized(HWND hwnd) {
+    Opened();
+    NativeWindow* w = NativeOf(hwnd);
+    return w && w->maximized;
 }
 
 int StackPosition(HWND hwnd) {

@@ -607,6 +607,11 @@ void SetMinimized(NativeWindow* w, bool minimized) {
     Conceal(w, [&] { w->minimized = minimized; });
 }
 
+// The in-memory desktop has no manager to tell: the layer's own move is the whole of it.
+void SetMaximized(NativeWindow* w, bool maximized) {
+    w->maximized = maximized;
+}
+
 void SetTopmost(NativeWindow* w, bool topmost) {
     w->topmost = topmost;
 }
@@ -897,6 +902,7 @@ const Driver kHeadlessDriver = {
     headless::SetWindowRect,
     headless::SetVisible,
     headless::SetMinimized,
+    headless::SetMaximized,
     headless::SetTopmost,
     headless::Restack,
     headless::Activate,

@@ -21,6 +21,7 @@ struct NativeWindow {
     RECT rect{0, 0, 0, 0};
     bool visible = false;
     bool minimized = false;
+    bool maximized = false;
     bool topmost = false;
     NativeKind kind = NativeKind::TopLevel;
     void* cookie = nullptr;

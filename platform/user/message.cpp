@@ -239,6 +239,21 @@ void TakeDesktopEvent(const Event& event) {
                                true);
         }
         break;
+    case EventType::Maximized:
+    case EventType::Restored:
+        // The rectangle that follows is the desktop's maximized one, or its normal one.
+        if (window && !window->minimized) {
+            window->maximized = event.type == EventType::Maximized;
+            window->restoreToMaximized = false;
+        }
+        break;
+    case EventType::Minimized:
+        // As the program's own minimize would; the desktop already did its part.
+        if (window && !window->minimized) ShowWindow(window->handle, SW_MINIMIZE);
+        break;
+    case EventType::Unminimized:
+        if (window && window->minimized) ShowWindow(window->handle, SW_RESTORE);
+        break;
     case EventType::FocusIn:
         if (window && window->enabled) Activate(window, WA_ACTIVE, true);
         break;

@@ -614,6 +614,9 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
             if (window->destroyed) return wasVisible;
             if (window->minimized && window->native)
                 plat::ActiveDriver().setMinimized(window->native, false);
+            // Before the move: a manager told only of a screen-sized window may take it for a
+            // full-screen one.
+            if (window->native) plat::ActiveDriver().setMaximized(window->native, true);
             window->minimized = false;
             window->maximized = true;
             target = RECT{info.ptMaxPosition.x, info.ptMaxPosition.y,
@@ -638,6 +641,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
         if (window->minimized || window->maximized) {
             if (window->minimized && window->native)
                 plat::ActiveDriver().setMinimized(window->native, false);
+            // The desktop keeps a minimized window's maximized state; the normal rectangle is
+            // asked for once the manager has let go of the maximized one.
+            if ((window->maximized || window->restoreToMaximized) && window->native)
+                plat::ActiveDriver().setMaximized(window->native, false);
             window->minimized = false;
             window->maximized = false;
             window->restoreToMaximized = false;

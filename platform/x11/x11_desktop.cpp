@@ -1,8 +1,10 @@
 // x11_desktop.cpp: what the desktop provides around the windows: the work area (the primary
-// XRandR monitor within _NET_WORKAREA, kept up to date from root properties and XRandR
-// events), always-on-top through _NET_WM_STATE_ABOVE (kept raised by hand without a window
-// manager), minimizing through XIconifyWindow, pointer capture and the pointer position.
-// Limits: a window minimized before its first show is shown normally.
+// monitor, from RandR 1.5 monitors, RandR CRTCs or Xinerama, within _NET_WORKAREA, kept up to
+// date from root properties and XRandR events), always-on-top and maximized through
+// _NET_WM_STATE (topmost kept raised by hand without a window manager), minimizing through
+// XIconifyWindow, pointer capture and the pointer position.
+// Limits: a window minimized before its first show is shown normally; a change of RandR
+// monitors alone (xrandr --setmonitor) is seen at the next screen or work-area change.
 #include "x11/x11_private.h"
 
 #ifdef VITRANE2_HAVE_XRANDR
@@ -18,6 +20,10 @@ namespace {
 constexpr long kNetWmStateRemove = 0;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
+// How long after a Restore a manager's own rectangle is taken for its restore step.
+constexpr uint32_t kRestoreSettleMs = 1500;
+constexpr int kRestoreWaitSteps = 150;
+constexpr uint32_t kRestoreWaitStepMs = 2;
 
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -30,27 +36,50 @@ bool IsEmpty(const RECT& r) {
     return r.left >= r.right || r.top >= r.bottom;
 }
 
-RECT PrimaryMonitor(const RECT& screen) {
-    RECT monitor = screen;
 #ifdef VITRANE2_HAVE_XRANDR
-    if (!g.haveRandr) return monitor;
+// RandR 1.5 monitors (a split screen's monitors exist only as these): the primary one, else
+// the first.
+bool RandrMonitor(const RECT& screen, RECT* monitor) {
+    int major = 0, minor = 0;
+    if (!XRRQueryVersion(g.display, &major, &minor) || (major == 1 && minor < 5)) return false;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(g.display, g.root, True, &count);
+    if (!monitors) return false;
+    bool found = false;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (int i = 0; i < count && !found; ++i) {
+            if (pass == 0 && !monitors[i].primary) continue;
+            RECT r{monitors[i].x, monitors[i].y, monitors[i].x + monitors[i].width,
+                   monitors[i].y + monitors[i].height};
+            r = Intersect(r, screen);
+            if (!IsEmpty(r)) {
+                *monitor = r;
+                found = true;
+            }
+        }
+    }
+    XRRFreeMonitors(monitors);
+    return found;
+}
+
+// Servers before RandR 1.5: the CRTC of the primary output, then of the first connected one
+// that shows something.
+bool RandrCrtc(const RECT& screen, RECT* monitor) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(g.display, g.root);
-    if (!resources) return monitor;
-    // The primary output first, then the first connected one that shows something.
+    if (!resources) return false;
     std::vector<RROutput> candidates;
     if (RROutput primary = XRRGetOutputPrimary(g.display, g.root)) candidates.push_back(primary);
-    candidates.insert(candidates.end(), resources->outputs,
-                      resources->outputs + resources->noutput);
+    for (int i = 0; i < resources->noutput; ++i) candidates.push_back(resources->outputs[i]);
+    bool found = false;
     for (RROutput output : candidates) {
         XRROutputInfo* info = XRRGetOutputInfo(g.display, resources, output);
-        bool found = false;
         if (info && info->connection == RR_Connected && info->crtc) {
             if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(g.display, resources, info->crtc)) {
                 RECT r{crtc->x, crtc->y, crtc->x + static_cast<LONG>(crtc->width),
                        crtc->y + static_cast<LONG>(crtc->height)};
                 r = Intersect(r, screen);
                 if (!IsEmpty(r)) {
-                    monitor = r;
+                    *monitor = r;
                     found = true;
                 }
                 XRRFreeCrtcInfo(crtc);
@@ -60,8 +89,24 @@ RECT PrimaryMonitor(const RECT& screen) {
         if (found) break;
     }
     XRRFreeScreenResources(resources);
+    return found;
+}
 #endif
-    return monitor;
+
+// The primary monitor: from RandR 1.5 monitors, the RandR CRTCs on older servers, Xinerama
+// without RandR, else the whole screen.
+RECT PrimaryMonitor(const RECT& screen) {
+    RECT monitor = screen;
+#ifdef VITRANE2_HAVE_XRANDR
+    if (g.haveRandr && (RandrMonitor(screen, &monitor) || RandrCrtc(screen, &monitor)))
+        return monitor;
+#endif
+    // Xinerama has no primary screen: the first one is taken for it.
+    for (const RECT& head : g.heads) {
+        RECT r = Intersect(head, screen);
+        if (!IsEmpty(r)) return r;
+    }
+    return screen;
 }
 
 std::vector<long> ReadCardinals(Atom property) {
@@ -99,17 +144,60 @@ RECT ComputeWorkArea() {
     return area;
 }
 
-void SendNetWmState(X11Window* w, bool add) {
+// Asks the manager to add or remove one or two states of a mapped window (EWMH).
+void SendNetWmState(X11Window* w, bool add, Atom first, Atom second = 0) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = w->xid;
     event.xclient.message_type = g.atoms.netWmState;
     event.xclient.format = 32;
     event.xclient.data.l[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
-    event.xclient.data.l[1] = static_cast<long>(g.atoms.netWmStateAbove);
-    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[1] = static_cast<long>(first);
+    event.xclient.data.l[2] = static_cast<long>(second);
     event.xclient.data.l[3] = kSourceApplication;
     XSendEvent(g.display, g.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+std::vector<unsigned long> WindowAtoms(Window xid, Atom property, Atom type) {
+    std::vector<unsigned long> values;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g.display, xid, property, 0, 64, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        actual == type && format == 32) {
+        auto* longs = reinterpret_cast<unsigned long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+void QueueStateEvent(X11Window* w, EventType type) {
+    Event event;
+    event.type = type;
+    event.cookie = w->cookie;
+    event.time = TickCount();
+    event.rect = w->rect;
+    g.queue.push_back(event);
+}
+
+// After asking a manager that maximizes to restore a window: waits a moment until its state
+// says so, so that the normal rectangle the layer asks for next meets a window in its normal
+// state (fluxbox undoes each way in a step of its own and mixes a request between the steps
+// into its own rectangles).
+void WaitManagerRestored(X11Window* w) {
+    if (!ManagerMaximizes()) return;
+    for (int step = 0; step < kRestoreWaitSteps; ++step) {
+        bool maximized = false;
+        for (unsigned long atom : WindowAtoms(w->xid, g.atoms.netWmState, XA_ATOM)) {
+            maximized |=
+                atom == g.atoms.netWmStateMaximizedVert || atom == g.atoms.netWmStateMaximizedHorz;
+        }
+        if (!maximized) return;
+        Sleep(kRestoreWaitStepMs);
+    }
 }
 
 } // namespace
@@ -136,7 +224,8 @@ void SetTopmost(NativeWindow* window, bool topmost) {
     w->topmost = topmost;
     bool managed = w->mapRequested || w->minimized;
     if (g.wmCheck && managed) {
-        SendNetWmState(w, topmost); // a managed window's state belongs to the manager
+        // A managed window's state belongs to the manager.
+        SendNetWmState(w, topmost, g.atoms.netWmStateAbove);
     } else {
         WriteNetWmState(w);
         if (topmost) KeepTopmostRaised();
@@ -160,6 +249,92 @@ void KeepTopmostRaised() {
         if (w->kind == NativeKind::Popup && w->mapRequested) XRaiseWindow(g.display, w->xid);
     }
     XFlush(g.display);
+}
+
+// Maximized both ways, as the managers understand it: without the state, a manager may take
+// an undecorated window the size of the screen for a full-screen one and keep it so. The layer
+// moves the window itself right after; a manager without the states just sees that move.
+void SetMaximized(NativeWindow* window, bool maximized) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || w->kind == NativeKind::Popup || w->maximized == maximized) return;
+    w->maximized = maximized;
+    bool managed = w->mapRequested || w->minimized;
+    if (g.wmCheck && managed) {
+        SendNetWmState(w, maximized, g.atoms.netWmStateMaximizedVert,
+                       g.atoms.netWmStateMaximizedHorz);
+        if (!maximized) {
+            // Never full-screen, whatever a manager made of the window meanwhile; asked only
+            // where it did, as fluxbox puts back a rectangle of its own at every such request.
+            std::vector<unsigned long> states = WindowAtoms(w->xid, g.atoms.netWmState, XA_ATOM);
+            if (std::find(states.begin(), states.end(), g.atoms.netWmStateFullscreen) !=
+                states.end()) {
+                SendNetWmState(w, false, g.atoms.netWmStateFullscreen);
+            }
+            WaitManagerRestored(w);
+            w->restoreDeadline = TickCount() + kRestoreSettleMs;
+        }
+    } else {
+        WriteNetWmState(w);
+    }
+    XFlush(g.display);
+}
+
+// Called before a move or resize by the manager is reported; true when it is not to be.
+// When the manager maximized the window itself (a key binding, or a screen-sized window taken
+// for full-screen) or took it out of that state, the layer hears of it first, so that it never
+// adopts the maximized rectangle as the normal one. Only changes of the manager's state count:
+// the manager's answer to the layer's own request may lag behind it. Right after the layer's
+// Restore, a manager may give the window rectangles of its own (kwin_x11 one it remembers for
+// a window that started maximized, fluxbox one maximized one way while it undoes each way):
+// the layer's normal rectangle is asked for again, until the restore settles.
+bool TakeManagerConfigure(X11Window* w) {
+    if (!g.wmCheck || w->kind != NativeKind::TopLevel) return false;
+    bool vert = false, horz = false, full = false;
+    for (unsigned long atom : WindowAtoms(w->xid, g.atoms.netWmState, XA_ATOM)) {
+        vert |= atom == g.atoms.netWmStateMaximizedVert;
+        horz |= atom == g.atoms.netWmStateMaximizedHorz;
+        full |= atom == g.atoms.netWmStateFullscreen;
+    }
+    // Maximized one way counts as well: a rectangle stretched to the work area's height or
+    // width is the manager's too (fluxbox maximizes one way, then the other).
+    bool maximized = vert || horz || full;
+    if (maximized != w->managerMaximized) {
+        w->managerMaximized = maximized;
+        if (maximized != w->maximized) {
+            w->maximized = maximized;
+            w->restoreDeadline = 0;
+            QueueStateEvent(w, maximized ? EventType::Maximized : EventType::Restored);
+            return false;
+        }
+    }
+    bool restoring =
+        w->restoreDeadline != 0 && static_cast<int32_t>(TickCount() - w->restoreDeadline) <= 0;
+    if (!restoring) w->restoreDeadline = 0;
+    if (!restoring || w->maximized || maximized) return false;
+    w->configureSerial = NextRequest(g.display); // the manager's rectangle is superseded
+    XMoveResizeWindow(g.display, w->xid, w->rect.left, w->rect.top,
+                      std::max<long>(1, w->rect.right - w->rect.left),
+                      std::max<long>(1, w->rect.bottom - w->rect.top));
+    XFlush(g.display);
+    return true;
+}
+
+// ICCCM's WM_STATE changed: a manager that keeps minimized windows mapped (mutter) shows the
+// desktop's own minimize and restore only there.
+void TakeWmStateChange(X11Window* w) {
+    if (w->kind == NativeKind::Popup) return;
+    std::vector<unsigned long> state = WindowAtoms(w->xid, g.atoms.wmState, g.atoms.wmState);
+    if (state.empty()) return;
+    constexpr unsigned long kNormalState = 1, kIconicState = 3;
+    if (state[0] == kIconicState && !w->minimized) {
+        w->minimized = true;
+        w->mapRequested = false;
+        QueueStateEvent(w, EventType::Minimized);
+    } else if (state[0] == kNormalState && w->minimized) {
+        w->minimized = false;
+        w->mapRequested = true;
+        QueueStateEvent(w, EventType::Unminimized);
+    }
 }
 
 void SetMinimized(NativeWindow* window, bool minimized) {

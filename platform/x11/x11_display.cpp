@@ -1,5 +1,7 @@
-// x11_display.cpp: opens the X connection (atoms, SHAPE, MIT-SHM, XRandR, error handlers),
-// finds the window manager, and holds the backend's table kX11Driver.
+// x11_display.cpp: opens the X connection (atoms, SHAPE, MIT-SHM, XRandR, Xinerama screens,
+// compositor tracking, error handlers), finds the window manager, and holds the backend's
+// table kX11Driver. A display whose default visual is not TrueColor ends the program with one
+// message naming what it has.
 // Limits: one screen (the default one); non-TrueColor visuals are not supported.
 #include "x11/x11_private.h"
 
@@ -8,8 +10,12 @@
 #ifdef VITRANE2_HAVE_XRANDR
 #include <X11/extensions/Xrandr.h>
 #endif
+#ifdef VITRANE2_HAVE_XINERAMA
+#include <X11/extensions/Xinerama.h>
+#endif
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace plat::x11 {
 
@@ -80,10 +86,17 @@ void InternAtoms() {
         {&a.netWmState, "_NET_WM_STATE"},
         {&a.netWmStateAbove, "_NET_WM_STATE_ABOVE"},
         {&a.netWmStateSkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {&a.netWmStateMaximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&a.netWmStateMaximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+        {&a.netWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
         {&a.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
         {&a.netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
         {&a.netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
         {&a.netWmWindowTypePopupMenu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+        {&a.netWmWindowTypeUtility, "_NET_WM_WINDOW_TYPE_UTILITY"},
+        {&a.netWmWindowOpacity, "_NET_WM_WINDOW_OPACITY"},
+        {&a.xrootpmapId, "_XROOTPMAP_ID"},
+        {&a.esetrootPmapId, "ESETROOT_PMAP_ID"},
     };
     constexpr int count = sizeof entries / sizeof entries[0];
     char* names[count];
@@ -91,6 +104,35 @@ void InternAtoms() {
     for (int i = 0; i < count; ++i) names[i] = const_cast<char*>(entries[i].name);
     XInternAtoms(g.display, names, count, False, atoms);
     for (int i = 0; i < count; ++i) *entries[i].atom = atoms[i];
+}
+
+const char* VisualClassName(int visualClass) {
+    switch (visualClass) {
+    case StaticGray: return "StaticGray";
+    case GrayScale: return "GrayScale";
+    case StaticColor: return "StaticColor";
+    case PseudoColor: return "PseudoColor";
+    case DirectColor: return "DirectColor";
+    default: return "an unknown visual class";
+    }
+}
+
+// The Xinerama screens, whose each shows the windows on it (and exposes them) separately.
+void ReadHeads() {
+    g.heads.clear();
+#ifdef VITRANE2_HAVE_XINERAMA
+    int eventBase = 0, errorBase = 0;
+    if (!XineramaQueryExtension(g.display, &eventBase, &errorBase) || !XineramaIsActive(g.display))
+        return;
+    int count = 0;
+    XineramaScreenInfo* screens = XineramaQueryScreens(g.display, &count);
+    for (int i = 0; i < count; ++i) {
+        g.heads.push_back(RECT{screens[i].x_org, screens[i].y_org,
+                               screens[i].x_org + screens[i].width,
+                               screens[i].y_org + screens[i].height});
+    }
+    if (screens) XFree(screens);
+#endif
 }
 
 GC MakeGc(int function, int subwindowMode) {
@@ -116,10 +158,15 @@ bool OpenX11() {
     g.visual = DefaultVisual(display, g.screen);
     g.depth = DefaultDepth(display, g.screen);
     if (g.visual->c_class != TrueColor) {
-        std::fprintf(stderr, "vitrane2: the X display's default visual is not TrueColor\n");
+        // The clock computes colours itself and puts them as pixels: a colour map between it and
+        // the screen would need a palette it does not have. Nothing else could open the screen.
+        std::fprintf(stderr,
+                     "vitrane2: the screen of display \"%s\" is %s at depth %d; the clock needs "
+                     "a TrueColor screen (depth 16, 24 or 30)\n",
+                     DisplayString(display), VisualClassName(g.visual->c_class), g.depth);
         XCloseDisplay(display);
         g.display = nullptr;
-        return false;
+        std::exit(1);
     }
     XSetErrorHandler(HandleXError);
     XSetIOErrorHandler(HandleIoError);
@@ -142,6 +189,9 @@ bool OpenX11() {
     // Key repeat as Windows has it: repeated presses without releases in between.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display, True, &detectable);
+
+    ReadHeads();
+    OpenCompositorTracking();
 
     g.windowGc = MakeGc(GXcopy, ClipByChildren);
     g.rootGc = MakeGc(GXcopy, IncludeInferiors);
@@ -264,6 +314,7 @@ const Driver kX11Driver = {
     x11::SetWindowRect,
     x11::SetVisible,
     x11::SetMinimized,
+    x11::SetMaximized,
     x11::SetTopmost,
     x11::Restack,
     x11::Activate,

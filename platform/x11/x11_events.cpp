@@ -1,6 +1,7 @@
 // x11_events.cpp: the loop's wait (poll on the X connection and the signal pipe, with the
 // caller's timeout) and the translation of X events into the layer's events: input, focus,
-// closing, moves by the desktop, and exposures, minus the ones the window's own show causes.
+// closing, moves by the desktop, exposures minus the ones the window's own show causes and
+// the ones from before a show, and a new wallpaper as an exposure of every shown window.
 // Limits: keys map to the virtual keys the layer uses; characters are ASCII only (no input
 // method); the mouse wheel is not reported.
 #include "x11/x11_private.h"
@@ -74,9 +75,17 @@ void OnExpose(X11Window* w, const XExposeEvent& expose) {
     if (expose.count > 0) return; // more of the same sequence follow
     RECT whole = w->exposed;
     w->exposed = RECT{0, 0, 0, 0};
-    if (w->absorbExposure && expose.serial >= w->absorbSerial) {
+    // Raised before the last show (a closing menu or dialog uncovered the window): the show
+    // invalidated the whole window, and the repaint that followed validated it.
+    if (expose.serial < w->absorbSerial) return;
+    // Under a compositor a window keeps its pixels while others pass over it: an exposure
+    // only says that its own pixels were lost (its map, the desktop's frame work, some of it
+    // late), which the backing has just put back. Nothing beneath it changed.
+    if (w->backingValid && CompositorActive()) return;
+    if (w->absorbExposure) {
         bool inTime = static_cast<int32_t>(TickCount() - w->absorbDeadline) <= 0;
-        if (!inTime || !w->absorbAllUntilDeadline) w->absorbExposure = false;
+        if (!inTime || (!w->absorbAllUntilDeadline && --w->absorbSequences <= 0))
+            w->absorbExposure = false;
         if (inTime) return; // the counterpart of the final ValidateRect on Windows
     }
     Event event = MakeEvent(kExposeEvent, w);
@@ -99,6 +108,7 @@ void OnConfigure(X11Window* w, const XConfigureEvent& configure) {
         rect.bottom == w->rect.bottom) {
         return; // the answer to what the layer asked
     }
+    if (TakeManagerConfigure(w)) return;
     w->rect = rect;
     Event event = MakeEvent(EventType::Configure, w);
     event.rect = rect;
@@ -160,6 +170,17 @@ void OnKey(X11Window* w, XKeyEvent key) {
     }
 }
 
+// A wallpaper setter announced a new root picture: every shown top-level window lies over it
+// and repaints as if uncovered (the clock then captures afresh).
+void ExposeForNewWallpaper() {
+    for (X11Window* w : g.windows) {
+        if (w->kind != NativeKind::TopLevel || !w->mapRequested || w->minimized) continue;
+        Event event = MakeEvent(kExposeEvent, w);
+        event.rect = w->rect;
+        g.queue.push_back(event);
+    }
+}
+
 void OnRootEvent(const XEvent& event) {
     switch (event.type) {
     case PropertyNotify:
@@ -168,6 +189,9 @@ void OnRootEvent(const XEvent& event) {
         } else if (event.xproperty.atom == g.atoms.netWorkarea ||
                    event.xproperty.atom == g.atoms.netCurrentDesktop) {
             InvalidateWorkArea();
+        } else if (event.xproperty.atom == g.atoms.xrootpmapId ||
+                   event.xproperty.atom == g.atoms.esetrootPmapId) {
+            ExposeForNewWallpaper();
         }
         break;
     case ConfigureNotify:
@@ -184,6 +208,7 @@ void OnRootEvent(const XEvent& event) {
 }
 
 void Translate(XEvent& event) {
+    if (TranslateCompositorEvent(event)) return;
 #ifdef VITRANE2_HAVE_XRANDR
     if (g.haveRandr && (event.type == g.randrEventBase + RRScreenChangeNotify ||
                         event.type == g.randrEventBase + RRNotify)) {
@@ -219,13 +244,18 @@ void Translate(XEvent& event) {
             w->absorbDeadline = TickCount() + kMapExposureMs;
         }
         w->mapRequested = true;
-        w->minimized = false; // also when the desktop restored it
+        if (w->minimized) g.queue.push_back(MakeEvent(EventType::Unminimized, w)); // the desktop's
+        w->minimized = false;
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == g.atoms.wmState) TakeWmStateChange(w);
         break;
     case UnmapNotify:
         // Not our hide: the desktop iconified the window.
         if (w->mapRequested && w->kind != NativeKind::Popup) {
             w->mapRequested = false;
             w->minimized = true;
+            g.queue.push_back(MakeEvent(EventType::Minimized, w));
         }
         break;
     case FocusIn:

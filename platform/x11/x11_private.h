@@ -30,7 +30,10 @@ struct Atoms {
     Atom netSupported, netSupportingWmCheck, netWorkarea, netCurrentDesktop, netActiveWindow;
     Atom netWmName, netWmIconName, netWmIcon, netWmPid, netWmUserTime;
     Atom netWmState, netWmStateAbove, netWmStateSkipTaskbar;
+    Atom netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmStateFullscreen;
     Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu;
+    Atom netWmWindowTypeUtility;
+    Atom netWmWindowOpacity, xrootpmapId, esetrootPmapId;
 };
 
 // Pixels in the server's format, in shared memory when the server can attach it.
@@ -52,19 +55,27 @@ struct X11Window {
     RECT rect{0, 0, 0, 0}; // screen rectangle the layer asked for, or the desktop reported
     bool topmost = false;
     bool minimized = false;
+    bool maximized = false;        // announced to the manager as maximized both ways
+    bool managerMaximized = false; // the manager's _NET_WM_STATE said so when last read
+    uint32_t restoreDeadline = 0;  // tick until which the manager may be restoring (0: not)
     bool mapRequested = false; // mapped by us, not iconified or unmapped since
     bool shapeHidden = false;  // mapped, with an empty bounding shape
     bool unmapHidden = false;  // hidden for a capture by unmapping (fallback)
+    bool transparent = false;  // _NET_WM_WINDOW_OPACITY 0 while hidden under a compositor
     bool focused = false;
+    bool placeCheckPending = false; // mapped under a manager: the place is checked once
     unsigned long configureSerial = 0; // first request of our last move or resize
 
-    // Exposures caused by our own show are absorbed: the first sequence after a show by
-    // shape, every sequence in a short time after the MapNotify of a show by mapping.
+    // Exposures caused by our own show are absorbed: after a show by shape one sequence per
+    // screen that shows the window, every sequence in a short time after the MapNotify of a
+    // show by mapping. Exposures from before a show are covered by the show's invalidation of
+    // the whole window.
     bool absorbExposure = false;
     bool absorbAllUntilDeadline = false;
     bool absorbAwaitingMap = false;
+    int absorbSequences = 0; // sequences the shape show still owes
     uint32_t absorbDeadline = 0;
-    unsigned long absorbSerial = 0; // exposures older than the show are not its own
+    unsigned long absorbSerial = 0; // request of the last show: older exposures are covered
     RECT exposed{0, 0, 0, 0};       // union of the current Expose sequence (window coordinates)
 
     // The window's last presented pixels: repaints exposures without asking the layer.
@@ -91,6 +102,13 @@ struct State {
     bool useShm = false;
     bool haveRandr = false;
     int randrEventBase = 0;
+    bool haveXfixes = false;
+    int xfixesEventBase = 0;
+    bool haveDamage = false;
+    int damageEventBase = 0;
+    Atom cmSelection = 0;  // _NET_WM_CM_S<screen>
+    Window compositor = 0; // its owner: a compositing manager draws the screen
+    std::vector<RECT> heads; // Xinerama screens (empty without Xinerama)
 
     GC windowGc = nullptr; // present and repaint
     GC rootGc = nullptr;   // writeScreen: IncludeInferiors
@@ -103,6 +121,9 @@ struct State {
     HideMode hideMode = HideMode::Undecided;
     Window hideModeDecidedFor = 0; // wmCheck when hideMode was decided
     Time lastInputTime = CurrentTime;
+    Window timeWindow = 0; // reads the server's time (x11_window.cpp)
+    Window maximizeCheckedFor = 0; // wmCheck when managerMaximizes was read
+    bool managerMaximizes = false; // _NET_SUPPORTED lists both maximized states
 
     bool workAreaValid = false;
     RECT workArea{0, 0, 0, 0};
@@ -147,6 +168,7 @@ inline X11Window* FromNative(NativeWindow* window) {
     return reinterpret_cast<X11Window*>(window);
 }
 void WriteNetWmState(X11Window* w);
+bool ManagerMaximizes();
 void PrepareMap(X11Window* w);
 NativeWindow* CreateNativeWindow(const NativeWindowDesc& desc);
 void DestroyNativeWindow(NativeWindow* window);
@@ -179,6 +201,17 @@ void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy);
 void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy);
 void InvertScreen(const RECT& rect);
 
+// x11_compositor.cpp
+void OpenCompositorTracking();
+bool CompositorActive();         // a compositing manager owns _NET_WM_CM_S<screen>
+Window CompositorOwner();        // the selection's owner window, or 0
+bool CompositorDrawsHide();      // ... and has been seen to draw a window's hide
+bool TranslateCompositorEvent(const XEvent& event); // true when it was the compositor's
+void WatchCompositedHide(X11Window* w);             // before the hide's requests
+bool CompositorDrewHide(X11Window* w); // after them: false when the window still shows
+void EndCompositedHide();
+void SettleScreen(const RECT& rect); // before a capture reads the screen
+
 // x11_events.cpp
 void WaitEvents(int timeoutMs);
 bool NextEvent(Event* event);
@@ -189,14 +222,12 @@ void WorkArea(RECT* area);
 void InvalidateWorkArea();
 void SetTopmost(NativeWindow* window, bool topmost);
 void SetMinimized(NativeWindow* window, bool minimized);
+void SetMaximized(NativeWindow* window, bool maximized);
+bool TakeManagerConfigure(X11Window* w);
+void TakeWmStateChange(X11Window* w);
 void SetCapture(NativeWindow* window);
 void CursorPos(POINT* point);
 void KeepTopmostRaised();
-
-// x11_compositor.cpp
-// True when a compositing manager owns the _NET_WM_CM_S<screen> selection.
-bool CompositorActive();
-Window CompositorOwner(); // the selection's owner window, or 0
 
 // x11_layered.cpp
 bool ScreenReadable();

@@ -165,6 +165,7 @@ void ScreenSize(int* width, int* height) {
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     // A root without pixels (rootless Xwayland) answers every read with BadMatch.
     if (!Alive() || !dst || !dst->bits || !ScreenReadable()) return;
+    SettleScreen(rect); // a compositor may still be drawing there
     // XGetImage of the root fails with BadMatch for any part off the screen.
     RECT v = ClipToScreenAndSurface(rect, dst->width, dst->height, dx, dy);
     int width = v.right - v.left, height = v.bottom - v.top;

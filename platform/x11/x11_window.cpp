@@ -1,7 +1,10 @@
 // x11_window.cpp: the layer's windows as X windows of the default visual with background None:
-// top-level windows managed and undecorated, dialogs transient for their owner, popups
-// override-redirect; their properties, moves, stacking, activation and titles.
-// Limits: no input method; titles reach old window managers as UTF8_STRING when not ASCII.
+// top-level windows managed and undecorated (normal, floated by tiling managers), dialogs
+// transient for their owner, popups override-redirect; their properties, moves (the asked place
+// kept at the first map, a maximized one left to a manager that maximizes), stacking,
+// activation (after the manager's map, with the server's time) and titles.
+// Limits: no input method; titles reach old window managers as UTF8_STRING when not ASCII;
+// activating a window the manager keeps unmapped waits up to half a second.
 #include "x11/x11_private.h"
 
 #include <algorithm>
@@ -13,11 +16,13 @@ namespace {
 
 // The fields of _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 constexpr long kMotifHintsDecorations = 2;
+constexpr int kViewableWaitSteps = 250;
+constexpr uint32_t kViewableWaitStepMs = 2;
 
 long WindowEventMask(NativeKind kind) {
     long mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                 PointerMotionMask | KeyPressMask | KeyReleaseMask;
-    if (kind != NativeKind::Popup) mask |= FocusChangeMask;
+    if (kind != NativeKind::Popup) mask |= FocusChangeMask | PropertyChangeMask; // WM_STATE
     return mask;
 }
 
@@ -41,14 +46,15 @@ void SetCardinalProperty(Window xid, Atom property, unsigned long value) {
 void SetNormalHints(const X11Window* w) {
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
-    // Static gravity: the coordinates are the client window's own, whatever frame surrounds
-    // it, so the window lands exactly where the layer put it.
+    // North-west gravity: the position is that of the frame's corner, which an undecorated
+    // window's frame shares with it. Static gravity would say the same more exactly, but some
+    // managers (fluxbox) then ignore the position and place the window themselves.
     hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
     hints->x = w->rect.left;
     hints->y = w->rect.top;
     hints->width = std::max<long>(1, w->rect.right - w->rect.left);
     hints->height = std::max<long>(1, w->rect.bottom - w->rect.top);
-    hints->win_gravity = StaticGravity;
+    hints->win_gravity = NorthWestGravity;
     XSetWMNormalHints(g.display, w->xid, hints);
     XFree(hints);
 }
@@ -94,9 +100,16 @@ void SetManagedProperties(X11Window* w) {
         }
         SetCardinalProperty(w->xid, g.atoms.netWmPid, static_cast<unsigned long>(getpid()));
     }
-    SetAtomProperty(w->xid, g.atoms.netWmWindowType,
-                    w->kind == NativeKind::Dialog ? g.atoms.netWmWindowTypeDialog
-                                                  : g.atoms.netWmWindowTypeNormal);
+    if (w->kind == NativeKind::Dialog) {
+        SetAtomProperty(w->xid, g.atoms.netWmWindowType, g.atoms.netWmWindowTypeDialog);
+    } else {
+        // A list in order of preference: stacking managers take the first type they know and
+        // keep the window's taskbar entry; tiling managers float a window that lists a utility
+        // type anywhere, at its own place and size, instead of tiling it.
+        Atom types[] = {g.atoms.netWmWindowTypeNormal, g.atoms.netWmWindowTypeUtility};
+        XChangeProperty(d, w->xid, g.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(types), 2);
+    }
     if (w->kind == NativeKind::Dialog && w->owner) {
         XSetTransientForHint(d, w->xid, FromNative(w->owner)->xid);
     }
@@ -165,7 +178,76 @@ void RaisePopups(const std::vector<X11Window*>& order) {
     }
 }
 
+// Waits a moment for a manager to map a window whose map it was asked for.
+void WaitViewable(Window xid) {
+    for (int step = 0; step < kViewableWaitSteps; ++step) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(g.display, xid, &attributes) ||
+            attributes.map_state == IsViewable) {
+            return;
+        }
+        Sleep(kViewableWaitStepMs);
+    }
+}
+
+// Right after a manager mapped a window: where it placed it somewhere else than asked (i3
+// floats a window one frame's decorations away from its place, and a screen-sized one lower),
+// the place is asked for again. A manager that maximizes places a maximized window itself.
+void KeepAskedPlace(X11Window* w) {
+    w->placeCheckPending = false;
+    if (w->kind != NativeKind::TopLevel || (w->maximized && ManagerMaximizes())) return;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(g.display, w->xid, g.root, 0, 0, &x, &y, &child)) return;
+    if (x == w->rect.left && y == w->rect.top) return;
+    w->configureSerial = NextRequest(g.display); // the manager's placement is superseded
+    XMoveResizeWindow(g.display, w->xid, w->rect.left, w->rect.top,
+                      std::max<long>(1, w->rect.right - w->rect.left),
+                      std::max<long>(1, w->rect.bottom - w->rect.top));
+}
+
+// The server's time now: the stamp of the PropertyNotify that an empty append to a window of
+// our own raises (ICCCM 2.1).
+Time ServerTime() {
+    if (!g.timeWindow) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        g.timeWindow = XCreateWindow(g.display, g.root, -1, -1, 1, 1, 0, 0, InputOnly,
+                                     CopyFromParent, CWEventMask, &attributes);
+    }
+    XChangeProperty(g.display, g.timeWindow, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(g.display, g.timeWindow, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
 } // namespace
+
+// Whether the running manager maximizes windows that ask for the maximized states.
+bool ManagerMaximizes() {
+    if (!g.wmCheck) return false;
+    if (g.maximizeCheckedFor != g.wmCheck) {
+        g.maximizeCheckedFor = g.wmCheck;
+        int found = 0;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(g.display, g.root, g.atoms.netSupported, 0, 4096, False, XA_ATOM,
+                               &type, &format, &count, &after, &data) == Success &&
+            type == XA_ATOM && format == 32) {
+            auto* atoms = reinterpret_cast<unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                if (atoms[i] == g.atoms.netWmStateMaximizedVert ||
+                    atoms[i] == g.atoms.netWmStateMaximizedHorz)
+                    ++found;
+            }
+        }
+        if (data) XFree(data);
+        g.managerMaximizes = found == 2;
+    }
+    return g.managerMaximizes;
+}
 
 X11Window* FindWindow(Window xid) {
     for (X11Window* w : g.windows) {
@@ -176,11 +258,19 @@ X11Window* FindWindow(Window xid) {
 
 // _NET_WM_STATE as the client sets it while the window is not mapped.
 void WriteNetWmState(X11Window* w) {
-    if (w->topmost) {
-        SetAtomProperty(w->xid, g.atoms.netWmState, g.atoms.netWmStateAbove);
-    } else {
-        XDeleteProperty(g.display, w->xid, g.atoms.netWmState);
+    std::vector<Atom> states;
+    if (w->topmost) states.push_back(g.atoms.netWmStateAbove);
+    if (w->maximized) {
+        states.push_back(g.atoms.netWmStateMaximizedVert);
+        states.push_back(g.atoms.netWmStateMaximizedHorz);
     }
+    if (states.empty()) {
+        XDeleteProperty(g.display, w->xid, g.atoms.netWmState);
+        return;
+    }
+    XChangeProperty(g.display, w->xid, g.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
 }
 
 // What a window manager reads when the window is mapped: place, state, and no activation.
@@ -190,6 +280,7 @@ void PrepareMap(X11Window* w) {
         WriteNetWmState(w);
         SetCardinalProperty(w->xid, g.atoms.netWmUserTime, 0);
     }
+    w->placeCheckPending = w->kind == NativeKind::TopLevel && g.wmCheck;
     w->configureSerial = NextRequest(g.display);
     XMoveResizeWindow(g.display, w->xid, w->rect.left, w->rect.top,
                       std::max<long>(1, w->rect.right - w->rect.left),
@@ -264,6 +355,9 @@ void SetWindowRect(NativeWindow* window, const RECT& rect) {
     X11Window* w = FromNative(window);
     if (!w || !Alive()) return;
     w->rect = rect;
+    // A manager that maximizes places a maximized window itself; asked to give it the size of
+    // the monitor as well, some (metacity, mutter) take it for a full-screen one.
+    if (w->maximized && (w->mapRequested || w->minimized) && ManagerMaximizes()) return;
     // Answers to this request carry its serial or a later one; older ones are superseded.
     w->configureSerial = NextRequest(g.display);
     XMoveResizeWindow(g.display, w->xid, rect.left, rect.top,
@@ -301,11 +395,18 @@ void Activate(NativeWindow* window) {
     X11Window* w = FromNative(window);
     if (!w || !Alive() || !w->mapRequested) return;
     if (g.wmCheck && w->kind != NativeKind::Popup) {
-        // Source 1: an application asks; the time of the user's last input to it.
-        SendWmMessage(w->xid, g.atoms.netActiveWindow, 1, static_cast<long>(g.lastInputTime), 0, 0);
+        // A manager ignores the request for a window it has not mapped yet, as right after the
+        // first show: the request waits for the map.
+        WaitViewable(w->xid);
+        if (w->placeCheckPending) KeepAskedPlace(w);
+        // Source 1: an application asks; the time of the user's last input to it, or now
+        // before any, so that a window started by the user is not taken for an intruder.
+        Time time = g.lastInputTime != CurrentTime ? g.lastInputTime : ServerTime();
+        SendWmMessage(w->xid, g.atoms.netActiveWindow, 1, static_cast<long>(time), 0, 0);
         XFlush(g.display);
         return;
     }
+    WaitViewable(w->xid);
     XRaiseWindow(g.display, w->xid);
     BeginErrorTrap(); // BadMatch when the window is not viewable yet
     XSetInputFocus(g.display, w->xid, RevertToParent, CurrentTime);

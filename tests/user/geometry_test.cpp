@@ -133,6 +133,7 @@ TEST_F(Placement, MaximizeFillsWhatMinMaxInfoAnswersAndKeepsTheNormalRect) {
     const RECT workArea{0, 0, 1024, 740};
     EXPECT_TRUE(EqualRect(&r, &workArea));
     EXPECT_TRUE(IsZoomed(hwnd));
+    EXPECT_TRUE(plat::headless::IsMaximized(hwnd)); // the desktop is told, not only resized
     RECT normal = Normal();
     EXPECT_TRUE(EqualRect(&normal, &kNormal));
     EXPECT_EQ(ShowCmd(), static_cast<UINT>(SW_SHOWMAXIMIZED));
@@ -140,6 +141,35 @@ TEST_F(Placement, MaximizeFillsWhatMinMaxInfoAnswersAndKeepsTheNormalRect) {
     GetWindowRect(hwnd, &r);
     EXPECT_TRUE(EqualRect(&r, &kNormal));
     EXPECT_FALSE(IsZoomed(hwnd));
+    EXPECT_FALSE(plat::headless::IsMaximized(hwnd));
+}
+
+// A window manager's own maximize (a key binding) and restore: the layer follows, and the
+// rectangle the manager gave the maximized window never becomes the normal one.
+TEST_F(Placement, DesktopMaximizeAndRestoreAreFollowedAndKeepTheNormalRect) {
+    const RECT managerMaximized{0, 0, 1000, 700};
+    plat::headless::DesktopSetMaximized(hwnd, true, managerMaximized);
+    DrainQueue();
+    EXPECT_TRUE(IsZoomed(hwnd));
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &managerMaximized));
+    RECT normal = Normal();
+    EXPECT_TRUE(EqualRect(&normal, &kNormal));
+
+    ShowWindow(hwnd, SW_RESTORE); // the program's Restore takes the desktop's state back
+    EXPECT_FALSE(plat::headless::IsMaximized(hwnd));
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &kNormal));
+
+    plat::headless::DesktopSetMaximized(hwnd, true, managerMaximized);
+    DrainQueue();
+    const RECT managerNormal{30, 40, 230, 240};
+    plat::headless::DesktopSetMaximized(hwnd, false, managerNormal);
+    DrainQueue();
+    EXPECT_FALSE(IsZoomed(hwnd));
+    normal = Normal();
+    EXPECT_TRUE(EqualRect(&normal, &managerNormal));
 }
 
 TEST_F(Placement, MinimizeFromMaximizedRestoresToMaximized) {
@@ -155,9 +185,38 @@ TEST_F(Placement, MinimizeFromMaximizedRestoresToMaximized) {
     RECT client;
     GetClientRect(hwnd, &client);
     EXPECT_TRUE(IsRectEmpty(&client));
+    EXPECT_TRUE(plat::headless::IsMaximized(hwnd)); // the desktop keeps it while iconic
     ShowWindow(hwnd, SW_RESTORE);
     EXPECT_TRUE(IsZoomed(hwnd));
     ShowWindow(hwnd, SW_RESTORE);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &kNormal));
+    EXPECT_FALSE(plat::headless::IsMaximized(hwnd));
+}
+
+// A taskbar minimizes the window and brings it back: the layer follows both, as if the program
+// had asked, and the window comes back where it was.
+TEST_F(Placement, DesktopMinimizeAndRestoreAreFollowed) {
+    plat::headless::DesktopSetMinimized(hwnd, true);
+    DrainQueue();
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_NE(GetActiveWindow(), hwnd);
+    plat::headless::DesktopSetMinimized(hwnd, false);
+    DrainQueue();
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_TRUE(plat::headless::IsShown(hwnd));
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(EqualRect(&r, &kNormal));
+}
+
+TEST_F(Placement, ShowNormalFromMinimizedMaximizedEndsTheDesktopsMaximizedState) {
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    ShowWindow(hwnd, SW_MINIMIZE);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    EXPECT_FALSE(IsZoomed(hwnd));
+    EXPECT_FALSE(plat::headless::IsMaximized(hwnd));
     RECT r;
     GetWindowRect(hwnd, &r);
     EXPECT_TRUE(EqualRect(&r, &kNormal));

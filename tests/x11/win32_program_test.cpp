@@ -124,6 +124,9 @@ TEST_P(Win32Program, CaptureShowsWhatLiesBehindAndKeepsPlaceStackingAndFocus) {
     XSync(server.display(), False);
     ASSERT_TRUE(XServer::WaitFor([&] { return server.Viewable(foreign); }, 3000));
     StartProgram(Box{100, 100, 300, 300}, true);
+    // The first show activates the program, as on Windows; once it has, the focus goes
+    // elsewhere.
+    ASSERT_TRUE(XServer::WaitFor([&] { return FocusedWindow(server) == xid; }, 3000));
 
     // Focus elsewhere: the capture must not take it.
     XSetInputFocus(server.display(), foreign, RevertToPointerRoot, CurrentTime);

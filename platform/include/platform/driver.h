@@ -39,8 +39,12 @@ enum class EventType {
     KeyDown,
     KeyUp,
     Char,
-    Expose,    // rect (screen) of the window was uncovered by something else
-    Configure, // the desktop moved or sized the window: rect is its new screen rectangle
+    Expose,      // rect (screen) of the window was uncovered by something else
+    Configure,   // the desktop moved or sized the window: rect is its new screen rectangle
+    Maximized,   // the desktop maximized the window itself (a Configure with its place follows)
+    Restored,    // the desktop took it out of the maximized state itself
+    Minimized,   // the desktop minimized the window itself (a taskbar, a key binding)
+    Unminimized, // the desktop brought it back from the minimized state itself
     FocusIn,
     FocusOut,
     CloseRequest, // the desktop asks the window to close (WM_DELETE_WINDOW)
@@ -90,6 +94,9 @@ struct Driver {
     // showing never activates it.
     void (*setVisible)(NativeWindow* window, bool visible);
     void (*setMinimized)(NativeWindow* window, bool minimized);
+    // Tells the desktop that the window is maximized (it fills the work area) or back in its
+    // normal state. Called before the layer moves the window to its new rectangle itself.
+    void (*setMaximized)(NativeWindow* window, bool maximized);
     void (*setTopmost)(NativeWindow* window, bool topmost);
     // The stacking order of all the layer's top-level windows, topmost first.
     void (*restack)(NativeWindow* const* topFirst, int count);

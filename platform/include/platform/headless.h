@@ -74,6 +74,11 @@ void Click(POINT screen, int button = 1, uint64_t at = 0);
 void Key(uint32_t virtualKey, bool down, uint32_t modifiers = 0, uint64_t at = 0);
 // The desktop asks a window to close, or ends the session.
 void RequestClose(HWND hwnd);
+// The desktop maximizes a window, or takes it out of the maximized state, by itself (as a
+// window manager's key binding does) and gives it `rect`.
+void DesktopSetMaximized(HWND hwnd, bool maximized, const RECT& rect);
+// The desktop minimizes a window, or brings it back, by itself (a taskbar's button).
+void DesktopSetMinimized(HWND hwnd, bool minimized);
 void EndSession();
 
 // Timers the program can have (SetTimer returns 0 beyond it).
@@ -92,6 +97,7 @@ bool SaveScreenPng(const std::string& path, const RECT* area = nullptr, std::str
 // What the desktop knows of a program window.
 bool IsShown(HWND hwnd); // mapped, not minimized
 bool IsTopmost(HWND hwnd);
+bool IsMaximized(HWND hwnd);  // told so by the program, or maximized by the desktop itself
 int StackPosition(HWND hwnd); // 0 = topmost window of the program, -1 unknown
 HWND CaptureWindow();         // the window the desktop routes the pointer to, or null
 
