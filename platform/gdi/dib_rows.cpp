@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace plat::gdi {
 namespace {
 
@@ -59,32 +63,28 @@ void PlainFrom24(const uint8_t* in, uint32_t* out, int count) {
 
 #if defined(__x86_64__) || defined(__i386__)
 #define VITRANE2_DIB_SHUFFLES 1
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 // Four pixels a step: one 16-byte load, one shuffle, one 16-byte store of which 12 bytes
 // count (the next store overwrites the other 4), so the loop stops 16 bytes before the end.
 __attribute__((target("ssse3"))) void ShuffleTo24(const uint32_t* in, uint8_t* out, int count) {
-    const Bytes16 order = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15};
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
     int x = 0;
     for (; 3 * x + 16 <= 3 * count; x += 4, out += 12) {
-        Bytes16 pixels;
-        std::memcpy(&pixels, in + x, 16);
-        Bytes16 packed = __builtin_shuffle(pixels, order);
-        std::memcpy(out, &packed, 16);
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pixels, order));
     }
     PlainTo24(in + x, out, count - x);
 }
 
-// Four pixels a step from 12 bytes (a 16-byte load, so it too stops 16 bytes before the end).
+// Four pixels a step from 12 bytes (a 16-byte load, so it too stops 16 bytes before the end);
+// an index with its top bit set gives a zero byte.
 __attribute__((target("ssse3"))) void ShuffleFrom24(const uint8_t* in, uint32_t* out, int count) {
-    const Bytes16 order = {0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16};
-    const Bytes16 zero = {};
+    const __m128i order =
+        _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
     int x = 0;
     for (; 3 * x + 16 <= 3 * count; x += 4, in += 12) {
-        Bytes16 bytes;
-        std::memcpy(&bytes, in, 16);
-        Bytes16 pixels = __builtin_shuffle(bytes, zero, order);
-        std::memcpy(out + x, &pixels, 16);
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi8(bytes, order));
     }
     PlainFrom24(in, out + x, count - x);
 }
