@@ -277,7 +277,11 @@ TEST_P(ClockMenu, AnalogAndDigitalOffByClicksLeaveTheBackdropAloneAndCloseSavesT
 
 TEST_P(ClockMenu, RedrawByClickHidesTheWindowForFiveTimesTheWait) {
     Box menu = OpenMenuAt({150, 30});
-    ClickAt(RowCentre(menu, kMainMenuRows, kRedrawRow));
+    MoveTo(RowCentre(menu, kMainMenuRows, kRedrawRow));
+    // The click goes on while the screen is sampled: on a loaded machine xdotool may return
+    // only after the hide has begun.
+    const pid_t click = x11test::Spawn({"xdotool", "click", "1"});
+    ASSERT_GT(click, 0);
     // The longest time the wallpaper itself shows through the hidden window: the redraw waits
     // 300 ms; the repaint after the menu closes waits 60. The samples of a loaded machine can
     // miss the ends of a run by tens of milliseconds, hence the margin.
@@ -294,6 +298,9 @@ TEST_P(ClockMenu, RedrawByClickHidesTheWindowForFiveTimesTheWait) {
         if (run > longest) longest = run;
         hidden = now;
     }
+    int status = 0;
+    EXPECT_EQ(waitpid(click, &status, 0), click);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 150);
     EXPECT_TRUE(XServer::WaitFor([&] { return BackdropShows(RealATint); }, 3000));
 }
