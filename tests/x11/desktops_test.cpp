@@ -147,8 +147,7 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         XSetWMNormalHints(display, beneath, &fixed);
         XMapWindow(display, beneath);
         XSync(display, False);
-        ASSERT_TRUE(XServer::WaitFor([&] { return BeneathShows(); }, 5000))
-            << "the window beneath did not appear";
+        ASSERT_TRUE(WaitForBeneathToSettle()) << "the window beneath did not appear";
 
         const std::string executable = folder.path() + "/vitrane2";
         ASSERT_EQ(x11test::Run({"cp", VITRANE2_CLOCK_PROGRAM, executable}), 0);
@@ -186,6 +185,21 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         beneathRect = ScreenRect{at.x, at.y, at.x + size.x, at.y + size.y};
         return server.Viewable(beneath) &&
                server.Grab(at.x + size.x - 20, at.y + size.y - 20, 1, 1)[0] == kBeneathColor;
+    }
+
+    // Waits until the window beneath shows and stays where it is (a manager may place it once
+    // more after its first show).
+    bool WaitForBeneathToSettle() {
+        ScreenRect last{-1, -1, -1, -1};
+        return XServer::WaitFor(
+            [&] {
+                if (!BeneathShows()) return false;
+                const bool same = beneathRect == last;
+                last = beneathRect;
+                if (!same) SleepMs(250);
+                return same;
+            },
+            5000);
     }
 
     // What lies beneath the clock at a screen point: the window beneath or the wallpaper; false
@@ -236,11 +250,29 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         return true;
     }
 
-    void ExpectBackdropIsTintOfBeneath(const char* when) const {
+    void ExpectBackdropIsTintOfBeneath(const char* when) {
         if (!GetParam().floats) return; // the bands are laid out for the clock's own size
         std::string where;
-        EXPECT_TRUE(XServer::WaitFor([&] { return BackdropIsTintOfBeneath(&where); }, 5000))
-            << when << ": " << where;
+        if (XServer::WaitFor([&] { return BackdropIsTintOfBeneath(&where); }, 5000)) return;
+        ADD_FAILURE() << when << ": " << where << "; " << WindowState() << ", " << HidesSeen()
+                      << " hides so far";
+    }
+
+    // What the server has of the clock's window, to explain a picture that is not there.
+    std::string WindowState() const {
+        IgnoreXErrors ignore(display);
+        std::ostringstream text;
+        const ScreenPoint at = server.PositionOf(xid), size = SizeOf(server, xid);
+        text << "the window is " << (server.Viewable(xid) ? "viewable" : "not viewable") << " at "
+             << at.x << ", " << at.y << ", " << size.x << " x " << size.y;
+        std::vector<unsigned long> opacity =
+            server.Property(xid, server.AtomOf("_NET_WM_WINDOW_OPACITY"), XA_CARDINAL);
+        if (!opacity.empty()) text << ", opacity " << opacity[0];
+        int count = 0, ordering = 0;
+        XRectangle* shape = XShapeGetRectangles(display, xid, ShapeBounding, &count, &ordering);
+        if (shape) XFree(shape);
+        text << ", " << count << " shape rectangles";
+        return text.str();
     }
 
     // The clock's hides for a capture seen since the last call: an empty bounding shape or an
@@ -382,6 +414,7 @@ TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
     XSync(display, False);
     ASSERT_TRUE(XServer::WaitFor([&] { return BeneathShows() && beneathRect.left < 100; }, 5000))
         << "the window beneath did not move";
+    ASSERT_TRUE(WaitForBeneathToSettle());
     SleepMs(500); // a repaint its exposure may cause is over
     HidesSeen();
     ChooseRedraw();
