@@ -3,9 +3,10 @@
 // show's, with the time spent sleeping in between taken out. The clock runs unchanged; the
 // timing wraps the X11 backend's setVisible and sleep. Default settings (Real A, translucent
 // title), at 200 × 200 and maximized on 1024 × 768.
-// Usage: bench_x11_full_repaint [--openbox | --desktop=NAME] [benchmark flags], NAME one of the
-// test desktops (NoManager, Openbox, OpenboxPicomShadows, Mutter, ...). Exits 0 with a message
-// when no X server or desktop can be started here.
+// Usage: bench_x11_full_repaint [--openbox | --desktop=NAME] [--pause-ms=N] [benchmark flags],
+// NAME one of the test desktops (NoManager, Openbox, OpenboxPicomShadows, Mutter, ...), N the
+// untimed pause between repaints (50; a fading compositor fades the window in for about 350).
+// Exits 0 with a message when no X server or desktop can be started here.
 #include <windows.h>
 
 #include <platform/driver.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ struct HiddenSpan {
     std::vector<double> presentingMs; // of which presenting the window's pixels
 };
 HiddenSpan span;
+int pauseMs = 50; // between repaints, untimed: the desktop shows each one before the next
 
 void TimedSetVisible(plat::NativeWindow* window, bool visible) {
     if (!visible) {
@@ -140,7 +143,7 @@ void HiddenTime(benchmark::State& state, int showCommand) {
         presenting.push_back(span.presentingMs[0]);
         // Repaints come seconds apart: the desktop (a compositor) shows this one first.
         state.PauseTiming();
-        for (int i = 0; i < 5; ++i) {
+        for (int slept = 0; slept < pauseMs; slept += 10) {
             PumpMessages();
             Sleep(10);
         }
@@ -174,7 +177,9 @@ int main(int argc, char** argv) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--openbox") {
+        if (arg.rfind("--pause-ms=", 0) == 0) {
+            pauseMs = std::atoi(arg.c_str() + 11);
+        } else if (arg == "--openbox") {
             desktop = x11test::Desktop::Openbox;
         } else if (arg.rfind("--desktop=", 0) == 0) {
             const std::string name = arg.substr(10);

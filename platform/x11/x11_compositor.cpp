@@ -58,6 +58,7 @@ struct Tracking {
     uint32_t longestGap = 0;  // between frames drawn there since the hide (up to the quiet)
     RECT watched{0, 0, 0, 0}; // where drawing counts for lastDrawnAt
     bool drawnSinceMark = false;
+    bool settled = false;          // the place has settled for the capture
     unsigned long markSerial = 0;  // drawing reported with an older serial came before the hide
     std::vector<uint32_t> own;     // the window's last picture, 0x00RRGGBB
     std::vector<size_t> ownPixels; // where the screen showed it when the hide began
@@ -239,6 +240,7 @@ void WatchCompositedHide(X11Window* w) {
     tracking.place = w->rect;
     tracking.watched = w->rect;
     tracking.drawnSinceMark = false;
+    tracking.settled = false;
     tracking.longestGap = 0;
     tracking.own.clear();
     tracking.ownPixels.clear();
@@ -303,7 +305,12 @@ void SettleScreen(const RECT& rect) {
         EndCompositedHide(); // the hidden window went without being shown
         return;
     }
-    tracking.watched = rect;
+    // The capture reads its rectangles, maybe in pieces, inside the hidden window's place:
+    // that place settles once per hide.
+    (void)rect;
+    if (tracking.settled) return;
+    tracking.settled = true;
+    const RECT place = tracking.place;
     TakeDamageEvents();
     const uint32_t end = TickCount() + kSettleMaxMs;
     std::vector<uint32_t> previous;
@@ -314,9 +321,9 @@ void SettleScreen(const RECT& rect) {
         const uint32_t quiet = std::clamp(2 * tracking.longestGap, kQuietMs, kLongestQuietMs);
         if (!tracking.drawnSinceMark || now - tracking.lastDrawnAt >= quiet) break;
         if (static_cast<int32_t>(end - now) <= 0) break;
-        // Still being drawn there: frames that change nothing for as long as the quiet end
-        // the wait too (a fade of a window that is already invisible).
-        std::vector<uint32_t> current = ReadRgb(rect);
+        // Still being drawn there: frames that change nothing for as long as the quiet end the
+        // wait too (a fade of a window that is already invisible).
+        std::vector<uint32_t> current = ReadRgb(place);
         if (havePrevious && current == previous) {
             if (TickCount() - unchangedSince >= quiet) break;
         } else {
@@ -341,7 +348,6 @@ void SettleScreen(const RECT& rect) {
             TakeDamageEvents();
         }
     }
-    tracking.watched = tracking.place;
 #else
     (void)rect;
 #endif

@@ -272,6 +272,15 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         XRectangle* shape = XShapeGetRectangles(display, xid, ShapeBounding, &count, &ordering);
         if (shape) XFree(shape);
         text << ", " << count << " shape rectangles";
+        // Its own pixels (a redirected window's image), against what the screen shows there.
+        XImage* own = XGetImage(display, xid, kFrame + 4, kFrame + 17, 1, 1, AllPlanes, ZPixmap);
+        if (own) {
+            char pixel[64];
+            std::snprintf(pixel, sizeof pixel, ", its pixel at client (4, 17) %06lx",
+                          XGetPixel(own, 0, 0) & 0xFFFFFF);
+            text << pixel;
+            XDestroyImage(own);
+        }
         return text.str();
     }
 
