@@ -3,8 +3,10 @@
 // show's, with the time spent sleeping in between taken out. The clock runs unchanged; the
 // timing wraps the X11 backend's setVisible and sleep. Default settings (Real A, translucent
 // title), at 200 × 200 and maximized on 1024 × 768.
-// Usage: bench_x11_full_repaint [--openbox] [benchmark flags]. Exits 0 with a message when no
-// X server can be started here.
+// Usage: bench_x11_full_repaint [--openbox | --desktop=NAME] [--pause-ms=N] [benchmark flags],
+// NAME one of the test desktops (NoManager, Openbox, OpenboxPicomShadows, Mutter, ...), N the
+// untimed pause between repaints (50; a fading compositor fades the window in for about 350).
+// Exits 0 with a message when no X server or desktop can be started here.
 #include <windows.h>
 
 #include <platform/driver.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +41,7 @@ struct HiddenSpan {
     std::vector<double> presentingMs; // of which presenting the window's pixels
 };
 HiddenSpan span;
+int pauseMs = 50; // between repaints, untimed: the desktop shows each one before the next
 
 void TimedSetVisible(plat::NativeWindow* window, bool visible) {
     if (!visible) {
@@ -137,7 +141,13 @@ void HiddenTime(benchmark::State& state, int showCommand) {
         samples.push_back(span.samplesMs[0]);
         reading.push_back(span.readingMs[0]);
         presenting.push_back(span.presentingMs[0]);
-        PumpMessages();
+        // Repaints come seconds apart: the desktop (a compositor) shows this one first.
+        state.PauseTiming();
+        for (int slept = 0; slept < pauseMs; slept += 10) {
+            PumpMessages();
+            Sleep(10);
+        }
+        state.ResumeTiming();
     }
     state.counters["median_ms"] = Percentile(samples, 0.5);
     state.counters["p95_ms"] = Percentile(samples, 0.95);
@@ -163,32 +173,49 @@ BENCHMARK(BM_HiddenTimeMaximized)->UseManualTime()->Iterations(60)->Unit(benchma
 } // namespace
 
 int main(int argc, char** argv) {
-    bool withOpenbox = false;
+    x11test::Desktop desktop = x11test::Desktop::Bare;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--openbox") == 0) {
-            withOpenbox = true;
+        const std::string arg = argv[i];
+        if (arg.rfind("--pause-ms=", 0) == 0) {
+            pauseMs = std::atoi(arg.c_str() + 11);
+        } else if (arg == "--openbox") {
+            desktop = x11test::Desktop::Openbox;
+        } else if (arg.rfind("--desktop=", 0) == 0) {
+            const std::string name = arg.substr(10);
+            bool known = false;
+            for (x11test::Desktop d : x11test::kAllDesktops) {
+                if (x11test::DesktopName(d) == name) {
+                    desktop = d;
+                    known = true;
+                }
+            }
+            if (!known) {
+                std::fprintf(stderr, "unknown desktop \"%s\"\n", name.c_str());
+                return 2;
+            }
         } else {
             args.push_back(argv[i]);
         }
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    for (const char* tool : {"Xvfb", withOpenbox ? "openbox" : "Xvfb"}) {
-        if (!x11test::CommandExists(tool)) {
-            std::printf("x11 full repaint benchmark skipped: %s is not installed\n", tool);
-            return 0;
-        }
+    const std::string missing = x11test::MissingTool(desktop);
+    if (!missing.empty()) {
+        std::printf("x11 full repaint benchmark skipped: %s is not installed\n", missing.c_str());
+        return 0;
     }
     x11test::XServer server;
-    std::string problem = server.Start(withOpenbox);
+    x11test::DesktopSpec spec;
+    spec.desktop = desktop;
+    std::string problem = server.Start(spec);
     if (!problem.empty()) {
         std::printf("x11 full repaint benchmark skipped: %s\n", problem.c_str());
         return 0;
     }
     plat::SelectDriver(&timedDriver);
-    benchmark::AddCustomContext("desktop", withOpenbox ? "Xvfb 1024x768x24 + openbox"
-                                                       : "Xvfb 1024x768x24, no window manager");
+    const std::string context = "Xvfb 1024x768x24, " + x11test::DesktopName(desktop);
+    benchmark::AddCustomContext("desktop", context);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -31,11 +31,15 @@ namespace {
 constexpr uint32_t kFirstFrameMs = 250;
 // A frame that left the window's pixels alike is taken as the hide's when nothing more is
 // drawn there this long after it (the compositor's answer to the hide may follow a frame it
-// was drawing already).
-constexpr uint32_t kAlikeQuietMs = 100;
+// was drawing already; one later still is waited for before the capture reads the screen).
+constexpr uint32_t kAlikeQuietMs = 34;
 // Quiet this long after the last drawing in a place: the compositor has finished animating
-// there (two frames at 60 Hz; fades step every 10–17 ms).
+// there (two frames at 60 Hz; fades step every 10–17 ms). A compositor seen drawing its frames
+// further apart (a loaded machine) gets twice its longest gap, up to kLongestQuietMs.
 constexpr uint32_t kQuietMs = 34;
+constexpr uint32_t kLongestQuietMs = 150;
+// Drawing this close to the last belongs to the same frame.
+constexpr uint32_t kSameFrameMs = 3;
 // The longest a capture waits for an animation to end (fades last about 350 ms).
 constexpr uint32_t kSettleMaxMs = 750;
 // Hides in a row whose frame never came, with the window's own pixels still on the screen,
@@ -51,8 +55,10 @@ struct Tracking {
     bool clockKnown = false;  // serverToTick is known
     int64_t serverToTick = 0; // tick = server time + serverToTick
     uint32_t lastDrawnAt = 0; // tick of the last drawing seen in a watched place
+    uint32_t longestGap = 0;  // between frames drawn there since the hide (up to the quiet)
     RECT watched{0, 0, 0, 0}; // where drawing counts for lastDrawnAt
     bool drawnSinceMark = false;
+    bool settled = false;          // the place has settled for the capture
     unsigned long markSerial = 0;  // drawing reported with an older serial came before the hide
     std::vector<uint32_t> own;     // the window's last picture, 0x00RRGGBB
     std::vector<size_t> ownPixels; // where the screen showed it when the hide began
@@ -78,17 +84,20 @@ void NoteDamage(const XDamageNotifyEvent& damage) {
     if (!Intersects(area, tracking.watched) || damage.serial < tracking.markSerial) return;
     uint32_t now = TickCount();
     uint32_t at = now;
-    if (tracking.clockKnown) {
-        // Events read late (the clock slept meanwhile) tell their time by the server's clock.
-        auto stamped =
-            static_cast<uint32_t>(static_cast<int64_t>(damage.timestamp) + tracking.serverToTick);
-        if (static_cast<int32_t>(now - stamped) >= 0) at = stamped;
-    } else {
-        tracking.serverToTick = static_cast<int64_t>(now) - static_cast<int64_t>(damage.timestamp);
-        tracking.clockKnown = true;
+    // Events read late (the clock slept meanwhile) tell their time by the server's clock; the
+    // offset between the clocks is the smallest seen, from the events read at once.
+    const int64_t offset = static_cast<int64_t>(now) - static_cast<int64_t>(damage.timestamp);
+    if (!tracking.clockKnown || offset < tracking.serverToTick) tracking.serverToTick = offset;
+    tracking.clockKnown = true;
+    auto stamped =
+        static_cast<uint32_t>(static_cast<int64_t>(damage.timestamp) + tracking.serverToTick);
+    if (static_cast<int32_t>(now - stamped) >= 0) at = stamped;
+    const auto gap = static_cast<int32_t>(at - tracking.lastDrawnAt);
+    if (tracking.drawnSinceMark && gap > static_cast<int32_t>(kSameFrameMs) &&
+        gap <= static_cast<int32_t>(kLongestQuietMs / 2)) {
+        tracking.longestGap = std::max(tracking.longestGap, static_cast<uint32_t>(gap));
     }
-    if (static_cast<int32_t>(at - tracking.lastDrawnAt) > 0 || !tracking.drawnSinceMark)
-        tracking.lastDrawnAt = at;
+    if (gap > 0 || !tracking.drawnSinceMark) tracking.lastDrawnAt = at;
     tracking.drawnSinceMark = true;
 }
 
@@ -235,6 +244,8 @@ void WatchCompositedHide(X11Window* w) {
     tracking.place = w->rect;
     tracking.watched = w->rect;
     tracking.drawnSinceMark = false;
+    tracking.settled = false;
+    tracking.longestGap = 0;
     tracking.own.clear();
     tracking.ownPixels.clear();
 #ifdef VITRANE2_HAVE_XDAMAGE
@@ -298,33 +309,49 @@ void SettleScreen(const RECT& rect) {
         EndCompositedHide(); // the hidden window went without being shown
         return;
     }
-    tracking.watched = rect;
+    // The capture reads its rectangles, maybe in pieces, inside the hidden window's place:
+    // that place settles once per hide.
+    (void)rect;
+    if (tracking.settled) return;
+    tracking.settled = true;
+    const RECT place = tracking.place;
     TakeDamageEvents();
     const uint32_t end = TickCount() + kSettleMaxMs;
     std::vector<uint32_t> previous;
     bool havePrevious = false;
+    uint32_t unchangedSince = 0;
     for (;;) {
         const uint32_t now = TickCount();
-        if (!tracking.drawnSinceMark || now - tracking.lastDrawnAt >= kQuietMs) break;
+        const uint32_t quiet = std::clamp(2 * tracking.longestGap, kQuietMs, kLongestQuietMs);
+        if (!tracking.drawnSinceMark || now - tracking.lastDrawnAt >= quiet) break;
         if (static_cast<int32_t>(end - now) <= 0) break;
-        // Still being drawn there: a frame that changed nothing ends the wait too (a fade of
-        // a window that is already invisible).
-        std::vector<uint32_t> current = ReadRgb(rect);
-        if (havePrevious && current == previous) break;
-        previous = std::move(current);
-        havePrevious = true;
+        // Still being drawn there: frames that change nothing for as long as the quiet end the
+        // wait too (a fade of a window that is already invisible).
+        std::vector<uint32_t> current = ReadRgb(place);
+        if (havePrevious && current == previous) {
+            if (TickCount() - unchangedSince >= quiet) break;
+        } else {
+            previous = std::move(current);
+            havePrevious = true;
+            unchangedSince = TickCount();
+        }
         const uint32_t drawnAt = tracking.lastDrawnAt;
-        const uint32_t quietAt = drawnAt + kQuietMs;
+        const uint32_t quietAt = drawnAt + quiet;
         const uint32_t until = static_cast<int32_t>(quietAt - end) < 0 ? quietAt : end;
-        // Wait for the next frame there, or for the quiet that ends the animation.
+        // Wait for the next frame there, or for the quiet that ends the animation; a frame is
+        // read once its drawing is over.
         while (tracking.lastDrawnAt == drawnAt) {
             int32_t left = static_cast<int32_t>(until - TickCount());
             if (left <= 0 || !Alive()) break;
             WaitForServer(static_cast<uint32_t>(left));
             TakeDamageEvents();
         }
+        while (tracking.lastDrawnAt != drawnAt && Alive() &&
+               TickCount() - tracking.lastDrawnAt < kSameFrameMs) {
+            WaitForServer(kSameFrameMs);
+            TakeDamageEvents();
+        }
     }
-    tracking.watched = tracking.place;
 #else
     (void)rect;
 #endif

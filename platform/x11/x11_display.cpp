@@ -108,12 +108,18 @@ void InternAtoms() {
 
 const char* VisualClassName(int visualClass) {
     switch (visualClass) {
-    case StaticGray: return "StaticGray";
-    case GrayScale: return "GrayScale";
-    case StaticColor: return "StaticColor";
-    case PseudoColor: return "PseudoColor";
-    case DirectColor: return "DirectColor";
-    default: return "an unknown visual class";
+    case StaticGray:
+        return "StaticGray";
+    case GrayScale:
+        return "GrayScale";
+    case StaticColor:
+        return "StaticColor";
+    case PseudoColor:
+        return "PseudoColor";
+    case DirectColor:
+        return "DirectColor";
+    default:
+        return "an unknown visual class";
     }
 }
 

@@ -21,6 +21,8 @@ namespace {
 // A map's own exposures (one or two sequences, as a manager maps its frame) follow its
 // MapNotify within a few milliseconds; later ones come from other windows.
 constexpr uint32_t kMapExposureMs = 50;
+// Between the puts a show under a compositor owes (the first comes from x11_hide.cpp's delay).
+constexpr uint32_t kRedrawGapMs = 100;
 
 uint32_t Modifiers(unsigned int state) {
     uint32_t modifiers = 0;
@@ -286,8 +288,33 @@ void Translate(XEvent& event) {
 
 } // namespace
 
+// Puts the whole window again where a show under a compositor owes it (x11_hide.cpp); the
+// milliseconds until the next such put, or -1.
+int PayRedraws() {
+    int next = -1;
+    for (X11Window* w : g.windows) {
+        if (w->redrawsOwed <= 0) continue;
+        int32_t left = static_cast<int32_t>(w->redrawAt - TickCount());
+        if (left <= 0 && !w->shapeHidden && w->mapRequested) {
+            RepaintFromBacking(
+                w, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
+            XFlush(g.display);
+            w->redrawAt = TickCount() + 3 * kRedrawGapMs;
+            left = static_cast<int32_t>(3 * kRedrawGapMs);
+            if (--w->redrawsOwed == 0) continue;
+        } else if (left <= 0) {
+            w->redrawsOwed = 0; // hidden again or gone: the next show owes its own
+            continue;
+        }
+        if (next < 0 || left < next) next = left;
+    }
+    return next;
+}
+
 void WaitEvents(int timeoutMs) {
     if (!Alive()) return;
+    const int redraw = PayRedraws();
+    if (redraw >= 0 && (timeoutMs < 0 || redraw < timeoutMs)) timeoutMs = redraw;
     if (!g.queue.empty() || XPending(g.display) > 0) return;
     uint32_t start = TickCount();
     for (;;) {

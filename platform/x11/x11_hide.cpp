@@ -17,6 +17,7 @@ namespace plat::x11 {
 namespace {
 
 constexpr uint32_t kShapeAbsorbMs = 500;
+constexpr uint32_t kRedrawAfterShowMs = 150;
 constexpr uint32_t kMapNotifyWaitMs = 1000;
 constexpr int kFrameCheckSteps = 50;
 constexpr uint32_t kFrameCheckStepMs = 2;
@@ -165,6 +166,13 @@ void SetVisible(NativeWindow* window, bool visible) {
         w->exposed = RECT{0, 0, 0, 0};
         ArmExposureAbsorption(w, false);
         ResetShape(w->xid);
+        if (w->transparent) {
+            // A compositor may take the window's pixels presented now while it still has it
+            // transparent and not draw them again when it learns otherwise (mutter under
+            // load): they are put again a little later, twice.
+            w->redrawsOwed = 2;
+            w->redrawAt = TickCount() + kRedrawAfterShowMs;
+        }
         SetTransparent(w, false);
         EndCompositedHide();
         XFlush(g.display);

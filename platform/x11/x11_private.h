@@ -62,6 +62,8 @@ struct X11Window {
     bool shapeHidden = false;  // mapped, with an empty bounding shape
     bool unmapHidden = false;  // hidden for a capture by unmapping (fallback)
     bool transparent = false;  // _NET_WM_WINDOW_OPACITY 0 while hidden under a compositor
+    int redrawsOwed = 0;       // puts of the whole window owed to a compositor after a show
+    uint32_t redrawAt = 0;     // tick of the next one
     bool focused = false;
     bool placeCheckPending = false; // mapped under a manager: the place is checked once
     unsigned long configureSerial = 0; // first request of our last move or resize
@@ -106,8 +108,8 @@ struct State {
     int xfixesEventBase = 0;
     bool haveDamage = false;
     int damageEventBase = 0;
-    Atom cmSelection = 0;  // _NET_WM_CM_S<screen>
-    Window compositor = 0; // its owner: a compositing manager draws the screen
+    Atom cmSelection = 0;    // _NET_WM_CM_S<screen>
+    Window compositor = 0;   // its owner: a compositing manager draws the screen
     std::vector<RECT> heads; // Xinerama screens (empty without Xinerama)
 
     GC windowGc = nullptr; // present and repaint
@@ -203,12 +205,12 @@ void InvertScreen(const RECT& rect);
 
 // x11_compositor.cpp
 void OpenCompositorTracking();
-bool CompositorActive();         // a compositing manager owns _NET_WM_CM_S<screen>
-Window CompositorOwner();        // the selection's owner window, or 0
-bool CompositorDrawsHide();      // ... and has been seen to draw a window's hide
+bool CompositorActive();    // a compositing manager owns _NET_WM_CM_S<screen>
+Window CompositorOwner();   // the selection's owner window, or 0
+bool CompositorDrawsHide(); // ... and has been seen to draw a window's hide
 bool TranslateCompositorEvent(const XEvent& event); // true when it was the compositor's
 void WatchCompositedHide(X11Window* w);             // before the hide's requests
-bool CompositorDrewHide(X11Window* w); // after them: false when the window still shows
+bool CompositorDrewHide(X11Window* w);              // after them: false when the window still shows
 void EndCompositedHide();
 void SettleScreen(const RECT& rect); // before a capture reads the screen
 

@@ -65,26 +65,17 @@ TEST_P(DesktopStart, StartsAndShowsTheWallpaper) {
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopStart, ::testing::ValuesIn(kAllDesktops),
                          [](const auto& info) { return DesktopName(info.param); });
 
-// The desktops and screens the clock is tried on; placesAsAsked is false where the first start
-// does not yet land where the settings ask (the manager ignores the hints the layer gives),
-// floats false where a tiling manager still gives the clock a tile of its choosing.
+// The desktops and screens the clock is tried on.
 struct DesktopCase {
     const char* name;
     Desktop desktop;
     ScreenSpec screen;
-    bool placesAsAsked = true;
-    bool floats = true;
 };
 
 std::vector<DesktopCase> DesktopCases() {
     std::vector<DesktopCase> cases;
     for (Desktop desktop : kAllDesktops) {
-        DesktopCase c{nullptr, desktop, ScreenSpec{}};
-        // TODO(placement): fluxbox ignores the position with static gravity, i3 tiles the
-        // window; flip these when the first start honours the hints there.
-        c.placesAsAsked = desktop != Desktop::Fluxbox && desktop != Desktop::I3;
-        c.floats = desktop != Desktop::I3;
-        cases.push_back(c);
+        cases.push_back(DesktopCase{nullptr, desktop, ScreenSpec{}});
     }
     ScreenSpec xinerama;
     xinerama.xinerama = true;
@@ -147,8 +138,7 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         XSetWMNormalHints(display, beneath, &fixed);
         XMapWindow(display, beneath);
         XSync(display, False);
-        ASSERT_TRUE(XServer::WaitFor([&] { return BeneathShows(); }, 5000))
-            << "the window beneath did not appear";
+        ASSERT_TRUE(WaitForBeneathToSettle()) << "the window beneath did not appear";
 
         const std::string executable = folder.path() + "/vitrane2";
         ASSERT_EQ(x11test::Run({"cp", VITRANE2_CLOCK_PROGRAM, executable}), 0);
@@ -186,6 +176,21 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         beneathRect = ScreenRect{at.x, at.y, at.x + size.x, at.y + size.y};
         return server.Viewable(beneath) &&
                server.Grab(at.x + size.x - 20, at.y + size.y - 20, 1, 1)[0] == kBeneathColor;
+    }
+
+    // Waits until the window beneath shows and stays where it is (a manager may place it once
+    // more after its first show).
+    bool WaitForBeneathToSettle() {
+        ScreenRect last{-1, -1, -1, -1};
+        return XServer::WaitFor(
+            [&] {
+                if (!BeneathShows()) return false;
+                const bool same = beneathRect == last;
+                last = beneathRect;
+                if (!same) SleepMs(250);
+                return same;
+            },
+            5000);
     }
 
     // What lies beneath the clock at a screen point: the window beneath or the wallpaper; false
@@ -236,11 +241,37 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         return true;
     }
 
-    void ExpectBackdropIsTintOfBeneath(const char* when) const {
-        if (!GetParam().floats) return; // the bands are laid out for the clock's own size
+    void ExpectBackdropIsTintOfBeneath(const char* when) {
         std::string where;
-        EXPECT_TRUE(XServer::WaitFor([&] { return BackdropIsTintOfBeneath(&where); }, 5000))
-            << when << ": " << where;
+        if (XServer::WaitFor([&] { return BackdropIsTintOfBeneath(&where); }, 5000)) return;
+        ADD_FAILURE() << when << ": " << where << "; " << WindowState() << ", " << HidesSeen()
+                      << " hides so far";
+    }
+
+    // What the server has of the clock's window, to explain a picture that is not there.
+    std::string WindowState() const {
+        IgnoreXErrors ignore(display);
+        std::ostringstream text;
+        const ScreenPoint at = server.PositionOf(xid), size = SizeOf(server, xid);
+        text << "the window is " << (server.Viewable(xid) ? "viewable" : "not viewable") << " at "
+             << at.x << ", " << at.y << ", " << size.x << " x " << size.y;
+        std::vector<unsigned long> opacity =
+            server.Property(xid, server.AtomOf("_NET_WM_WINDOW_OPACITY"), XA_CARDINAL);
+        if (!opacity.empty()) text << ", opacity " << opacity[0];
+        int count = 0, ordering = 0;
+        XRectangle* shape = XShapeGetRectangles(display, xid, ShapeBounding, &count, &ordering);
+        if (shape) XFree(shape);
+        text << ", " << count << " shape rectangles";
+        // Its own pixels (a redirected window's image), against what the screen shows there.
+        XImage* own = XGetImage(display, xid, kFrame + 4, kFrame + 17, 1, 1, AllPlanes, ZPixmap);
+        if (own) {
+            char pixel[64];
+            std::snprintf(pixel, sizeof pixel, ", its pixel at client (4, 17) %06lx",
+                          XGetPixel(own, 0, 0) & 0xFFFFFF);
+            text << pixel;
+            XDestroyImage(own);
+        }
+        return text.str();
     }
 
     // The clock's hides for a capture seen since the last call: an empty bounding shape or an
@@ -347,22 +378,15 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
 
 TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
     // First run: the place and size the settings ask for, in the work area.
-    if (GetParam().placesAsAsked) {
-        const ScreenRect work = server.WorkArea();
-        EXPECT_TRUE(XServer::WaitFor(
-            [&] {
-                return server.PositionOf(xid) == ScreenPoint{work.left + 10, work.top + 10};
-            },
-            3000))
-            << "the clock is at " << server.PositionOf(xid).x << ", " << server.PositionOf(xid).y;
-    }
-    if (GetParam().floats) {
-        EXPECT_EQ(SizeOf(server, xid), (ScreenPoint{200, 200}));
-    }
+    const ScreenRect work = server.WorkArea();
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] { return server.PositionOf(xid) == ScreenPoint{work.left + 10, work.top + 10}; },
+        3000))
+        << "the clock is at " << server.PositionOf(xid).x << ", " << server.PositionOf(xid).y;
+    EXPECT_EQ(SizeOf(server, xid), (ScreenPoint{200, 200}));
     ExpectBackdropIsTintOfBeneath("at the start");
 
     // Settled, the clock stays on the screen: no capture follows from its own show.
-    if (!GetParam().floats) SleepMs(1500); // the tile's repaints are over
     HidesSeen();
     SleepMs(1000);
     EXPECT_EQ(HidesSeen(), 0) << "the clock keeps repainting itself";
@@ -382,6 +406,7 @@ TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
     XSync(display, False);
     ASSERT_TRUE(XServer::WaitFor([&] { return BeneathShows() && beneathRect.left < 100; }, 5000))
         << "the window beneath did not move";
+    ASSERT_TRUE(WaitForBeneathToSettle());
     SleepMs(500); // a repaint its exposure may cause is over
     HidesSeen();
     ChooseRedraw();
@@ -394,8 +419,7 @@ TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
     server.PutWallpaper(paper);
     ExpectBackdropIsTintOfBeneath("after a new wallpaper");
 
-    // TODO(maximize): Maximize and Restore from the menu, the geometry the manager gives the
-    // window, and the saved file after Restore.
+    // Maximize, Restore and the saved file on each desktop: desktop_geometry_test.cpp.
 
     EXPECT_EQ(kill(clock.pid(), SIGTERM), 0);
     EXPECT_EQ(clock.WaitForExit(5000), 0);

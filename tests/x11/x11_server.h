@@ -401,7 +401,7 @@ class XServer {
         programs_.clear();
         EndProcess(xvfb_);
         xvfb_ = -1;
-        if (!home_.empty() && !getenv("KEEP_DESKTOP_HOME")) Run({"rm", "-rf", "--", home_});
+        if (!home_.empty()) Run({"rm", "-rf", "--", home_});
         home_.clear();
     }
 
