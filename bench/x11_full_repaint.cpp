@@ -206,9 +206,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     x11test::XServer server;
-    x11test::DesktopSpec spec;
-    spec.desktop = desktop;
-    std::string problem = server.Start(spec);
+    x11test::DesktopSetup desktopSetup;
+    desktopSetup.desktop = desktop;
+    std::string problem = server.Start(desktopSetup);
     if (!problem.empty()) {
         std::printf("x11 full repaint benchmark skipped: %s\n", problem.c_str());
         return 0;

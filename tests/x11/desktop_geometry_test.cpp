@@ -117,10 +117,10 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
         const std::string missing = MissingTool(GetParam().desktop, {"xdotool"});
         if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         ASSERT_FALSE(folder.path().empty());
-        DesktopSpec spec;
-        spec.desktop = GetParam().desktop;
-        spec.screen = GetParam().screen;
-        const std::string problem = server.Start(spec);
+        DesktopSetup desktopSetup;
+        desktopSetup.desktop = GetParam().desktop;
+        desktopSetup.screen = GetParam().screen;
+        const std::string problem = server.Start(desktopSetup);
         if (!problem.empty() && server.unavailable()) GTEST_SKIP() << problem;
         ASSERT_EQ(problem, "");
         if (GetParam().primaryOnTheRight) {

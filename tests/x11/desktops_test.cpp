@@ -43,9 +43,9 @@ TEST_P(DesktopStart, StartsAndShowsTheWallpaper) {
     const std::string missing = MissingTool(GetParam());
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
     XServer server;
-    DesktopSpec spec;
-    spec.desktop = GetParam();
-    std::string problem = server.Start(spec);
+    DesktopSetup desktopSetup;
+    desktopSetup.desktop = GetParam();
+    std::string problem = server.Start(desktopSetup);
     if (!problem.empty() && server.unavailable()) GTEST_SKIP() << problem;
     ASSERT_EQ(problem, "");
     EXPECT_EQ(server.CompositorRunning(), Composites(GetParam()));
@@ -122,8 +122,8 @@ class DesktopScenario : public ::testing::TestWithParam<DesktopCase> {
         const std::string missing = MissingTool(GetParam().desktop, {"xdotool"});
         if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         ASSERT_FALSE(folder.path().empty());
-        DesktopSpec spec{GetParam().desktop, GetParam().screen};
-        std::string problem = server.Start(spec);
+        DesktopSetup desktopSetup{GetParam().desktop, GetParam().screen};
+        std::string problem = server.Start(desktopSetup);
         if (!problem.empty() && server.unavailable()) GTEST_SKIP() << problem;
         ASSERT_EQ(problem, "");
         display = server.display();
@@ -380,7 +380,9 @@ TEST_P(DesktopScenario, ClockCapturesWhatLiesBeneathOncePerRepaint) {
     // First run: the place and size the settings ask for, in the work area.
     const ScreenRect work = server.WorkArea();
     EXPECT_TRUE(XServer::WaitFor(
-        [&] { return server.PositionOf(xid) == ScreenPoint{work.left + 10, work.top + 10}; },
+        [&] {
+            return server.PositionOf(xid) == ScreenPoint{work.left + 10, work.top + 10};
+        },
         3000))
         << "the clock is at " << server.PositionOf(xid).x << ", " << server.PositionOf(xid).y;
     EXPECT_EQ(SizeOf(server, xid), (ScreenPoint{200, 200}));
@@ -431,9 +433,9 @@ TEST(UnsupportedScreen, PseudoColorEndsTheClockWithOneClearMessage) {
     if (!CommandExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     TempFolder folder;
     XServer server;
-    DesktopSpec spec;
-    spec.screen.depth = 8;
-    ASSERT_EQ(server.Start(spec), "");
+    DesktopSetup desktopSetup;
+    desktopSetup.screen.depth = 8;
+    ASSERT_EQ(server.Start(desktopSetup), "");
     ASSERT_NE(DefaultVisual(server.display(), 0)->c_class, TrueColor);
     const std::string executable = folder.path() + "/vitrane2";
     ASSERT_EQ(x11test::Run({"cp", VITRANE2_CLOCK_PROGRAM, executable}), 0);

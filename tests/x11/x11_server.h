@@ -245,7 +245,7 @@ struct ScreenSpec {
     bool splitMonitors = false; // one screen, two RandR monitors: its left and right halves
 };
 
-struct DesktopSpec {
+struct DesktopSetup {
     Desktop desktop = Desktop::Bare;
     ScreenSpec screen;
 };
@@ -316,70 +316,71 @@ class XServer {
     // Starts the server (and openbox); DISPLAY names it from then on. Empty on success,
     // otherwise what went wrong.
     std::string Start(bool withOpenbox) {
-        DesktopSpec spec;
-        spec.desktop = withOpenbox ? Desktop::Openbox : Desktop::Bare;
-        return Start(spec);
+        DesktopSetup desktopSetup;
+        desktopSetup.desktop = withOpenbox ? Desktop::Openbox : Desktop::Bare;
+        return Start(desktopSetup);
     }
 
-    // Starts the server with `spec`'s screen and desktop, and returns when the desktop manages
-    // windows and the screen shows what is drawn (through the compositor where one runs). Empty
-    // on success, otherwise what went wrong; unavailable() then tells whether the desktop
+    // Starts the server with `desktopSetup`'s screen and desktop, and returns when the desktop
+    // manages windows and the screen shows what is drawn (through the compositor where one runs).
+    // Empty on success, otherwise what went wrong; unavailable() then tells whether the desktop
     // cannot run on this server at all.
-    std::string Start(const DesktopSpec& spec) {
-        spec_ = spec;
+    std::string Start(const DesktopSetup& desktopSetup) {
+        setup_ = desktopSetup;
         unavailable_ = false;
-        std::string problem = StartServer(spec.screen);
+        std::string problem = StartServer(desktopSetup.screen);
         if (!problem.empty()) return problem;
         problem = MakeHome();
         if (!problem.empty()) return problem;
         PutWallpaper();
-        if (spec.screen.splitMonitors) {
-            const int half = spec.screen.width / 2, h = spec.screen.height;
+        if (desktopSetup.screen.splitMonitors) {
+            const int half = desktopSetup.screen.width / 2, h = desktopSetup.screen.height;
             const std::string left = std::to_string(half) + "/135x" + std::to_string(h) + "/203";
-            const std::string right =
-                std::to_string(spec.screen.width - half) + "/135x" + std::to_string(h) + "/203";
+            const std::string right = std::to_string(desktopSetup.screen.width - half) + "/135x" +
+                                      std::to_string(h) + "/203";
             if (Run({"xrandr", "--setmonitor", "Left", left + "+0+0", "screen"}) != 0 ||
                 Run({"xrandr", "--setmonitor", "Right", right + "+" + std::to_string(half) + "+0",
                      "none"}) != 0) {
                 return "xrandr could not split the screen into two monitors";
             }
         }
-        if (spec.desktop == Desktop::Bare) return WaitUntilScreenDraws();
-        if (NeedsSessionBus(spec.desktop)) {
+        if (desktopSetup.desktop == Desktop::Bare) return WaitUntilScreenDraws();
+        if (NeedsSessionBus(desktopSetup.desktop)) {
             problem = StartSessionBus();
             if (!problem.empty()) return problem;
         }
-        std::vector<std::string> manager = ManagerCommand(spec.desktop);
-        if (spec.desktop == Desktop::Fluxbox) {
+        std::vector<std::string> manager = ManagerCommand(desktopSetup.desktop);
+        if (desktopSetup.desktop == Desktop::Fluxbox) {
             // Its styles set a background of their own: the overlay keeps the test's. With its
             // folder in place it does not copy the system's defaults over these.
             mkdir((home_ + "/.fluxbox").c_str(), 0700);
             WriteFile(home_ + "/.fluxbox/init", "session.configVersion: 13\n");
             WriteFile(home_ + "/.fluxbox/overlay", "background: none\n");
         }
-        if (spec.desktop == Desktop::I3) {
+        if (desktopSetup.desktop == Desktop::I3) {
             WriteFile(home_ + "/i3.conf", "# i3 config file (v4)\nfont pango:monospace 8\n");
             for (const char* word : {"-c", "i3.conf", "--shmlog-size", "0"}) {
                 manager.push_back(word == std::string("i3.conf") ? home_ + "/i3.conf" : word);
             }
         }
         problem = StartManager(manager);
-        if (!problem.empty()) return Unavailable(spec.desktop == Desktop::KWin, problem);
-        std::vector<std::string> companion = CompanionCommand(spec.desktop);
+        if (!problem.empty()) return Unavailable(desktopSetup.desktop == Desktop::KWin, problem);
+        std::vector<std::string> companion = CompanionCommand(desktopSetup.desktop);
         if (!companion.empty()) {
             const ScreenRect before = WorkArea();
             StartProgram(companion);
-            if (spec.desktop == Desktop::OpenboxTint2 &&
+            if (desktopSetup.desktop == Desktop::OpenboxTint2 &&
                 !WaitFor([&] { return WorkArea() != before; }, 15000)) {
                 return "tint2 did not reserve its panel" + LogTail(companion[0]);
             }
         }
-        if (Composites(spec.desktop) && !WaitFor([&] { return CompositorRunning(); }, 15000)) {
+        if (Composites(desktopSetup.desktop) &&
+            !WaitFor([&] { return CompositorRunning(); }, 15000)) {
             const std::string who = companion.empty() ? manager[0] : companion[0];
-            return Unavailable(spec.desktop == Desktop::KWin,
+            return Unavailable(desktopSetup.desktop == Desktop::KWin,
                                who + " did not start compositing" + LogTail(who));
         }
-        if (!ShowsRootWallpaper(spec.desktop)) {
+        if (!ShowsRootWallpaper(desktopSetup.desktop)) {
             problem = ShowDesktopWindow();
             if (!problem.empty()) return problem;
         }
@@ -389,7 +390,7 @@ class XServer {
     // After a failed Start: whether the desktop cannot run on this server (skip, with the
     // problem as the reason) rather than failed.
     bool unavailable() const { return unavailable_; }
-    const DesktopSpec& spec() const { return spec_; }
+    const DesktopSetup& desktopSetup() const { return setup_; }
 
     void Stop() {
         if (display_) XCloseDisplay(display_);
@@ -871,14 +872,14 @@ class XServer {
         XSync(display_, False);
         bool gone = WaitFor([&] { return Grab(8, 8, 1, 1)[0] != shown; }, 15000);
         if (!drawn || !gone) {
-            std::vector<std::string> m = ManagerCommand(spec_.desktop);
+            std::vector<std::string> m = ManagerCommand(setup_.desktop);
             return "the screen does not show what is drawn" +
                    (m.empty() ? std::string() : LogTail(m[0]));
         }
         return "";
     }
 
-    DesktopSpec spec_;
+    DesktopSetup setup_;
     bool unavailable_ = false;
     pid_t xvfb_ = -1;
     std::vector<Program> programs_;
