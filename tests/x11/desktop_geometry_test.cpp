@@ -81,23 +81,13 @@ const GeometryCase kCases[] = {
     {"XineramaOpenbox", Desktop::Openbox, Xinerama(), kWholeScreen},
 };
 
-// The desktops where the clock's menu is used: on two Xinerama screens the clock repaints
-// without end for now (each show brings one exposure per screen), and clicks get lost.
-std::vector<GeometryCase> MenuCases() {
-    std::vector<GeometryCase> cases;
-    for (const GeometryCase& c : kCases) {
-        if (!c.screen.xinerama) cases.push_back(c);
-    }
-    return cases;
-}
-
-// Those of them with a manager that maximizes windows itself (i3 does not). FIXME: fluxbox
+// The desktops with a manager that maximizes windows itself (i3 does not). FIXME: fluxbox
 // maximizes one way and then the other, and writes the states only after the first step's
 // ConfigureNotify: on a loaded machine the layer may take that step for a move of the normal
 // window (about one run in six), so fluxbox is left out here.
 std::vector<GeometryCase> MaximizingManagerCases() {
     std::vector<GeometryCase> cases;
-    for (const GeometryCase& c : MenuCases()) {
+    for (const GeometryCase& c : kCases) {
         if (c.desktop != Desktop::Bare && c.desktop != Desktop::I3 &&
             c.desktop != Desktop::Fluxbox) {
             cases.push_back(c);
@@ -455,7 +445,7 @@ TEST_P(ManagerMaximize, AManagersOwnMaximizeNeverBecomesTheNormalRectangle) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopGeometry, ::testing::ValuesIn(kCases),
                          DesktopGeometry::Name);
-INSTANTIATE_TEST_SUITE_P(Desktops, DesktopMenuGeometry, ::testing::ValuesIn(MenuCases()),
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopMenuGeometry, ::testing::ValuesIn(kCases),
                          DesktopGeometry::Name);
 INSTANTIATE_TEST_SUITE_P(Desktops, ManagerMaximize, ::testing::ValuesIn(MaximizingManagerCases()),
                          DesktopGeometry::Name);
