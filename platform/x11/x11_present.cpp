@@ -174,9 +174,11 @@ bool WindowStorage(NativeWindow* window, int width, int height, const Surface& k
         DestroyPixelBuffer(&fresh);
         return false;
     }
-    Surface made{width, height, image->bytes_per_line / 4, reinterpret_cast<uint32_t*>(image->data)};
+    Surface made{width, height, image->bytes_per_line / 4,
+                 reinterpret_cast<uint32_t*>(image->data)};
     if (keep.bits) {
-        const int keepWidth = std::min(width, keep.width), keepHeight = std::min(height, keep.height);
+        const int keepWidth = std::min(width, keep.width),
+                  keepHeight = std::min(height, keep.height);
         for (int y = 0; y < keepHeight; ++y) {
             std::memcpy(made.bits + static_cast<size_t>(y) * made.stride,
                         keep.bits + static_cast<size_t>(y) * keep.stride,
