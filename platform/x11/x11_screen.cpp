@@ -65,7 +65,7 @@ void ReleaseHeader(XImage* header) {
 // Rows a shared screen transfer of `width` pixels takes at a time: the segment stays within
 // kScreenSegmentBytes, so a read of the whole screen (a maximized capture) costs a few more
 // requests instead of a screen-sized copy of its pixels in memory.
-constexpr size_t kScreenSegmentBytes = size_t{4} << 20;
+constexpr size_t kScreenSegmentBytes = size_t{2} << 20;
 
 int BandRows(int width, int height) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
