@@ -21,6 +21,10 @@ struct PooledPixels {
 };
 constexpr int kPoolSlots = 8;
 constexpr uint32_t kPoolLifeMs = 4000;
+// Bytes the pool keeps, counting a fresh buffer being made: about one screen-sized buffer of a
+// 3840 × 2160 screen. A maximized clock's full repaint leaves a buffer no tick asks for; it
+// goes as soon as a bitmap of another size is made, instead of adding to the peak.
+constexpr size_t kPoolBytes = size_t{40} << 20;
 PooledPixels pool[kPoolSlots];
 
 // Real time, not the desktop's (which may be virtual): the pool's age is about memory only.
@@ -36,6 +40,23 @@ void ReleaseExpired(uint32_t now) {
             std::free(slot.pixels);
             slot = PooledPixels{};
         }
+    }
+}
+
+// Frees the oldest pooled buffers until those left and `extra` more pixels fit kPoolBytes.
+void ReleaseForRoom(size_t extra) {
+    const uint32_t now = PoolClock();
+    for (;;) {
+        size_t kept = extra;
+        PooledPixels* oldest = nullptr;
+        for (PooledPixels& slot : pool) {
+            if (!slot.pixels) continue;
+            kept += slot.count;
+            if (!oldest || now - slot.freedAt > now - oldest->freedAt) oldest = &slot;
+        }
+        if (!oldest || kept * sizeof(uint32_t) <= kPoolBytes) return;
+        std::free(oldest->pixels);
+        *oldest = PooledPixels{};
     }
 }
 
@@ -55,6 +76,7 @@ uint32_t* TakePixels(size_t count, bool cleared, bool* dirty) {
             return pixels;
         }
     }
+    ReleaseForRoom(count);
     return static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
 }
 
@@ -62,6 +84,11 @@ void GivePixels(uint32_t* pixels, size_t count) {
     if (!pixels) return;
     const uint32_t now = PoolClock();
     ReleaseExpired(now);
+    if (count * sizeof(uint32_t) > kPoolBytes) {
+        std::free(pixels); // larger than all the pool may keep
+        return;
+    }
+    ReleaseForRoom(count);
     PooledPixels* oldest = &pool[0];
     for (PooledPixels& slot : pool) {
         if (!slot.pixels) {
@@ -75,6 +102,7 @@ void GivePixels(uint32_t* pixels, size_t count) {
 }
 
 void EnsureCleared(Bitmap* bitmap) {
+    bitmap->untouched = false;
     if (!bitmap->clearPending) return;
     bitmap->clearPending = false;
     std::memset(bitmap->pixels.get(), 0, bitmap->PixelCount() * sizeof(uint32_t));
@@ -122,6 +150,7 @@ HBITMAP NewBitmap(int width, int height, int bitsPerPixel, bool clearLater = fal
         delete bitmap;
         return nullptr;
     }
+    bitmap->untouched = bitsPerPixel == 32;
     Register(bitmap);
     return reinterpret_cast<HBITMAP>(bitmap);
 }
@@ -195,6 +224,7 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
     if (bitmap->bitsPerPixel == 1) {
         std::memcpy(bitmap->mono.data(), bits, bitmap->mono.size());
     } else {
+        bitmap->untouched = false;
         uint32_t* pixels = bitmap->pixels.get();
         std::memcpy(pixels, bits, bitmap->PixelCount() * 4);
         for (size_t i = 0; i < bitmap->PixelCount(); ++i) pixels[i] &= 0x00FFFFFF;

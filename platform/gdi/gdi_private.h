@@ -54,8 +54,12 @@ struct Bitmap : Object {
     // A reused buffer not cleared yet: it reads as black, so it is cleared before any use,
     // unless the first use covers it whole with a copy (see BitBlt).
     bool clearPending = false;
+    // Made without pixels of its own and not used since: it reads black all over, so painting
+    // it black changes nothing (the capture's first PatBlt of a fresh bitmap).
+    bool untouched = false;
 };
-// Clears a bitmap's reused buffer before its pixels are read or written.
+// Clears a bitmap's reused buffer before its pixels are read or written (it is then no longer
+// untouched).
 void EnsureCleared(Bitmap* bitmap);
 
 struct Brush : Object {

@@ -537,6 +537,9 @@ BOOL WINAPI PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
     if (UsesSource(rop3)) return FALSE;
     Normalize(x, width, nullptr);
     Normalize(y, height, nullptr);
+    // Black over a bitmap that is black all over: nothing to write, and a fresh bitmap's pages
+    // are first touched by whatever really fills it.
+    if (rop3 == 0x00 && dc->isMemory && dc->bitmap && dc->bitmap->untouched) return TRUE;
     DrawTarget target = TargetOf(dc);
     RECT rect;
     if (!ClipToDevice(target, x, y, static_cast<long long>(x) + width,

@@ -919,6 +919,7 @@ const Driver kHeadlessDriver = {
     headless::ScreenReadable,
     headless::Composites,
     headless::SetLayered,
+    nullptr, // windowStorage: the layer keeps each window's pixels
 };
 
 } // namespace plat

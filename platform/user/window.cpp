@@ -90,25 +90,39 @@ void Restack(Window* window, HWND insertAfter) {
     PassStackToDesktop();
 }
 
+// Gives the surface width × height pixels, keeping the overlap: in the desktop's memory where
+// it offers to hold them (they are then not copied at each presentation), else in the layer's.
+void PlaceSurface(Window* window, int width, int height) {
+    const plat::Driver& driver = ActiveDriver();
+    Surface stored;
+    if (window->native && driver.windowStorage && width > 0 && height > 0 &&
+        driver.windowStorage(window->native, width, height, window->surface, &stored)) {
+        std::vector<uint32_t>().swap(window->pixels);
+        window->surface = stored;
+    } else {
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+        int keepW = std::min(width, window->surface.width);
+        int keepH = std::min(height, window->surface.height);
+        for (int y = 0; y < keepH; ++y) {
+            std::memcpy(&pixels[static_cast<size_t>(y) * width],
+                        window->surface.bits + static_cast<size_t>(y) * window->surface.stride,
+                        sizeof(uint32_t) * keepW);
+        }
+        window->pixels.swap(pixels);
+        window->surface.width = width;
+        window->surface.height = height;
+        window->surface.stride = width;
+        window->surface.bits = window->pixels.empty() ? nullptr : window->pixels.data();
+    }
+    RetargetWindowDCs(window);
+    ResizeLayeredSurface(window);
+}
+
 void ResizeSurface(Window* window, int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == window->surface.width && height == window->surface.height) return;
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
-    int keepW = std::min(width, window->surface.width);
-    int keepH = std::min(height, window->surface.height);
-    for (int y = 0; y < keepH; ++y) {
-        std::memcpy(&pixels[static_cast<size_t>(y) * width],
-                    &window->pixels[static_cast<size_t>(y) * window->surface.stride],
-                    sizeof(uint32_t) * keepW);
-    }
-    window->pixels.swap(pixels);
-    window->surface.width = width;
-    window->surface.height = height;
-    window->surface.stride = width;
-    window->surface.bits = window->pixels.empty() ? nullptr : window->pixels.data();
-    RetargetWindowDCs(window);
-    ResizeLayeredSurface(window);
+    PlaceSurface(window, width, height);
 }
 
 RECT MinimizedRect() {
@@ -473,6 +487,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     HICON classIcon = cls->icon ? cls->icon : cls->iconSmall;
     if (classIcon) desc.icon = IconPixels(classIcon, 32, &desc.iconSize);
     window->native = driver.createWindow(desc);
+    // The surface moves into the desktop's memory where it offers it.
+    if (window->native && driver.windowStorage)
+        PlaceSurface(window, window->surface.width, window->surface.height);
     if (exStyle & WS_EX_LAYERED) ApplyLayeredStyle(window);
     // Restack only tells the desktop of a change of band; WS_EX_TOPMOST is there from the start.
     if (window->topmost && window->native) driver.setTopmost(window->native, true);
@@ -554,6 +571,9 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
     DetachWindowDCs(window);
     if (window->native) {
+        // The pixels may live in the desktop's memory, which goes with its window.
+        window->surface = Surface{};
+        std::vector<uint32_t>().swap(window->pixels);
         plat::ActiveDriver().destroyWindow(window->native);
         window->native = nullptr;
     }

@@ -337,6 +337,7 @@ const Driver kX11Driver = {
     x11::ScreenReadable,
     x11::Composites,
     x11::SetLayered,
+    x11::WindowStorage,
 };
 
 } // namespace plat

@@ -85,7 +85,7 @@ void SetLayered(NativeWindow* window, bool layered) {
     const bool mapped = w->mapRequested || w->shapeHidden;
     const bool minimized = w->minimized;
     const bool focused = w->focused;
-    DestroyPixelBuffer(&w->backing);
+    ReleaseBacking(w); // another visual, another format
     w->backingValid = false;
     w->mapRequested = w->shapeHidden = w->unmapHidden = w->minimized = false;
     w->absorbExposure = false;

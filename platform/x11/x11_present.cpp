@@ -1,13 +1,17 @@
 // x11_present.cpp: window pixels on the screen. Each window keeps its last presented pixels
 // in an image of the server's format (MIT-SHM when the server attaches it, else a plain
-// XImage sent with XPutImage); present copies the changed rectangle into it and puts it, and
-// exposures are repainted from it without asking the layer.
-// Limits: the shared segment is written only after the server has read it: its completion
-// event tells, a sync when that has not arrived yet.
+// XImage sent with XPutImage), and exposures are repainted from it without asking the layer.
+// Where the server's format is the surfaces' own and no compositor runs, that image is the
+// layer's surface itself (windowStorage) and present only puts the changed rectangle; else
+// present copies it first.
+// Limits: a copy is written only after the server has read the segment (its completion event
+// tells, a sync when that has not arrived yet); the layer's own surface is drawn on at any
+// time, so a put still being read may show a newer pixel, never an older one.
 #include "x11/x11_private.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -126,13 +130,96 @@ void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy,
     }
 }
 
+namespace {
+
+bool Holds(const PixelBuffer& buffer, const Surface& pixels) {
+    return buffer.image && reinterpret_cast<const uint32_t*>(buffer.image->data) == pixels.bits;
+}
+
+// Moves a buffer into an empty one. A shared image refers to its segment record by address,
+// so the record's new place is given to the image.
+void MoveBuffer(PixelBuffer* to, PixelBuffer* from) {
+    *to = *from;
+    *from = PixelBuffer{};
+    if (to->shared && to->image) to->image->obdata = reinterpret_cast<XPointer>(&to->shm);
+}
+
+} // namespace
+
+void ReleaseBacking(X11Window* w) {
+    if (w->backingIsStorage) {
+        DestroyPixelBuffer(&w->parkedStorage);
+        MoveBuffer(&w->parkedStorage, &w->backing);
+        w->backingIsStorage = false;
+    } else {
+        DestroyPixelBuffer(&w->backing);
+    }
+}
+
+void ReleaseWindowPixels(X11Window* w) {
+    DestroyPixelBuffer(&w->backing);
+    DestroyPixelBuffer(&w->parkedStorage);
+    w->backingIsStorage = false;
+    w->backingValid = false;
+}
+
+bool WindowStorage(NativeWindow* window, int width, int height, const Surface& keep,
+                   Surface* pixels) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || width <= 0 || height <= 0) return false;
+    PixelBuffer fresh;
+    if (!CreatePixelBuffer(&fresh, width, height)) return false;
+    XImage* image = fresh.image;
+    if (!IsDirectFormat(image) || image->bytes_per_line % 4 != 0) {
+        DestroyPixelBuffer(&fresh);
+        return false;
+    }
+    Surface made{width, height, image->bytes_per_line / 4,
+                 reinterpret_cast<uint32_t*>(image->data)};
+    if (keep.bits) {
+        const int keepWidth = std::min(width, keep.width),
+                  keepHeight = std::min(height, keep.height);
+        for (int y = 0; y < keepHeight; ++y) {
+            std::memcpy(made.bits + static_cast<size_t>(y) * made.stride,
+                        keep.bits + static_cast<size_t>(y) * keep.stride,
+                        sizeof(uint32_t) * static_cast<size_t>(keepWidth));
+        }
+    }
+    if (w->argb) {
+        // A layered window presents its own picture: the surface waits beside it.
+        DestroyPixelBuffer(&w->parkedStorage);
+        MoveBuffer(&w->parkedStorage, &fresh);
+    } else {
+        // The old backing (a copy, or the former surface) has served its last exposure.
+        DestroyPixelBuffer(&w->backing);
+        DestroyPixelBuffer(&w->parkedStorage);
+        MoveBuffer(&w->backing, &fresh);
+        w->backingIsStorage = true;
+    }
+    *pixels = made;
+    return true;
+}
+
 void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
     X11Window* w = FromNative(window);
     if (!w || !Alive() || !pixels.bits || pixels.width <= 0 || pixels.height <= 0) return;
     RECT area = dirty;
+    // Under a compositor the backing must hold what was presented, not what is being drawn:
+    // the hide compares it with the screen to see when the window has left it.
+    const bool storageServes = !w->argb && !CompositorActive();
+    if (storageServes && Holds(w->parkedStorage, pixels)) {
+        // The layer's surface is presented again (no longer layered).
+        DestroyPixelBuffer(&w->backing);
+        MoveBuffer(&w->backing, &w->parkedStorage);
+        w->backingIsStorage = true;
+        area = RECT{0, 0, pixels.width, pixels.height};
+    }
+    const bool inPlace = storageServes && w->backingIsStorage && Holds(w->backing, pixels);
+    // Otherwise copied into a backing of its own, so the surface is never written by present.
+    if (!inPlace && w->backingIsStorage) ReleaseBacking(w);
     XImage* image = w->backing.image;
-    if (!image || image->width != pixels.width || image->height != pixels.height ||
-        image->depth != (w->argb ? 32 : g.depth)) {
+    if (!inPlace && (!image || image->width != pixels.width || image->height != pixels.height ||
+                     image->depth != (w->argb ? 32 : g.depth))) {
         // A layered window's premultiplied pixels go to the server as they are, alpha included.
         if (!CreatePixelBuffer(&w->backing, pixels.width, pixels.height,
                                w->argb ? g.argbVisual : nullptr, 32))
@@ -146,10 +233,12 @@ void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
     if (area.left >= area.right || area.top >= area.bottom) return;
     int width = area.right - area.left, height = area.bottom - area.top;
 
-    WaitBufferFree(&w->backing);
-    CopyToImage(w->backing.image, area.left, area.top,
-                pixels.bits + static_cast<size_t>(area.top) * pixels.stride + area.left,
-                pixels.stride, width, height);
+    if (!inPlace) {
+        WaitBufferFree(&w->backing);
+        CopyToImage(w->backing.image, area.left, area.top,
+                    pixels.bits + static_cast<size_t>(area.top) * pixels.stride + area.left,
+                    pixels.stride, width, height);
+    }
     w->backingValid = true;
     PutPixelBuffer(&w->backing, w->xid, WindowGc(w), area.left, area.top, width, height, area.left,
                    area.top);

@@ -80,9 +80,14 @@ struct X11Window {
     unsigned long absorbSerial = 0; // request of the last show: older exposures are covered
     RECT exposed{0, 0, 0, 0};       // union of the current Expose sequence (window coordinates)
 
-    // The window's last presented pixels: repaints exposures without asking the layer.
+    // The window's last presented pixels: repaints exposures without asking the layer. When
+    // the layer keeps its surface here (windowStorage), the backing is that surface itself
+    // and present copies nothing; `parkedStorage` holds it while something else is presented
+    // (a layered picture).
     PixelBuffer backing;
     bool backingValid = false;
+    bool backingIsStorage = false;
+    PixelBuffer parkedStorage;
 
     // What the window was created with, so it can be created again with another visual.
     std::string title;
@@ -194,8 +199,16 @@ void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy,
                     int tx, int ty);
 void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty);
 void RepaintFromBacking(X11Window* w, const RECT& area);
+bool WindowStorage(NativeWindow* window, int width, int height, const Surface& keep,
+                   Surface* pixels);
+// Frees the backing, or parks it when it is the layer's surface (before a change of visual).
+void ReleaseBacking(X11Window* w);
+// Frees the backing and the layer's surface kept by the window (when the window goes).
+void ReleaseWindowPixels(X11Window* w);
 
 // x11_screen.cpp
+// The image's pixels are the surfaces' 0x00RRGGBB words (the byte above red aside).
+bool IsDirectFormat(const XImage* image);
 void CopyToImage(XImage* image, int ix, int iy, const uint32_t* src, int srcStride, int w, int h);
 void CopyFromImage(const XImage* image, int ix, int iy, uint32_t* dst, int dstStride, int w, int h);
 void ScreenSize(int* width, int* height);

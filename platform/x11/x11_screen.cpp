@@ -17,12 +17,6 @@ bool HostIsLsbFirst() {
     return *reinterpret_cast<const uint8_t*>(&one) == 1;
 }
 
-bool IsDirectFormat(const XImage* image) {
-    return image->bits_per_pixel == 32 && g.visual->red_mask == 0xFF0000 &&
-           g.visual->green_mask == 0xFF00 && g.visual->blue_mask == 0xFF &&
-           (image->byte_order == LSBFirst) == HostIsLsbFirst();
-}
-
 struct Channel {
     unsigned long mask;
     int shift;
@@ -68,8 +62,18 @@ void ReleaseHeader(XImage* header) {
     XDestroyImage(header);
 }
 
+// Rows a shared screen transfer of `width` pixels takes at a time: the segment stays within
+// kScreenSegmentBytes, so a read of the whole screen (a maximized capture) costs a few more
+// requests instead of a screen-sized copy of its pixels in memory.
+constexpr size_t kScreenSegmentBytes = size_t{2} << 20;
+
+int BandRows(int width, int height) {
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    return static_cast<int>(std::clamp<size_t>(kScreenSegmentBytes / rowBytes, 1, height));
+}
+
 // A header over the screen's shared segment for a w × h image, or null without one. The
-// segment grows to the largest image asked for (the window's, as a rule), not the screen.
+// segment grows to the largest band asked for, within kScreenSegmentBytes but a row.
 XImage* SharedScreenImage(int width, int height) {
     if (!g.useShm) return nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -110,6 +114,12 @@ void CopyRowWithoutTopByte(const uint32_t* in, uint32_t* out, int count) {
 }
 
 } // namespace
+
+bool IsDirectFormat(const XImage* image) {
+    return image->bits_per_pixel == 32 && g.visual->red_mask == 0xFF0000 &&
+           g.visual->green_mask == 0xFF00 && g.visual->blue_mask == 0xFF &&
+           (image->byte_order == LSBFirst) == HostIsLsbFirst();
+}
 
 void CopyToImage(XImage* image, int ix, int iy, const uint32_t* src, int srcStride, int w, int h) {
     if (IsDirectFormat(image)) {
@@ -172,10 +182,18 @@ void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     if (width <= 0 || height <= 0) return;
     uint32_t* out = dst->bits + static_cast<size_t>(dy + v.top - rect.top) * dst->stride +
                     (dx + v.left - rect.left);
-    if (XImage* header = SharedScreenImage(width, height)) {
+    const int band = BandRows(width, height);
+    if (XImage* header = SharedScreenImage(width, band)) {
         WaitBufferFree(&g.screenBuffer);
-        bool done = XShmGetImage(g.display, g.root, header, v.left, v.top, AllPlanes);
-        if (done) CopyFromImage(header, 0, 0, out, dst->stride, width, height);
+        bool done = true;
+        for (int y = 0; y < height && done; y += band) {
+            const int rows = std::min(band, height - y);
+            header->height = rows; // the last band may be shorter
+            done = XShmGetImage(g.display, g.root, header, v.left, v.top + y, AllPlanes);
+            if (done)
+                CopyFromImage(header, 0, 0, out + static_cast<size_t>(y) * dst->stride,
+                              dst->stride, width, rows);
+        }
         ReleaseHeader(header);
         if (done) return;
     }
@@ -193,12 +211,18 @@ void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy) {
     if (width <= 0 || height <= 0) return;
     const uint32_t* in = src->bits + static_cast<size_t>(sy + v.top - rect.top) * src->stride +
                          (sx + v.left - rect.left);
-    if (XImage* header = SharedScreenImage(width, height)) {
-        WaitBufferFree(&g.screenBuffer);
-        CopyToImage(header, 0, 0, in, src->stride, width, height);
-        g.screenBuffer.lastPutSerial = NextRequest(g.display);
-        XShmPutImage(g.display, g.root, g.rootGc, header, 0, 0, v.left, v.top,
-                     static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+    const int band = BandRows(width, height);
+    if (XImage* header = SharedScreenImage(width, band)) {
+        for (int y = 0; y < height; y += band) {
+            const int rows = std::min(band, height - y);
+            header->height = rows;
+            WaitBufferFree(&g.screenBuffer);
+            CopyToImage(header, 0, 0, in + static_cast<size_t>(y) * src->stride, src->stride,
+                        width, rows);
+            g.screenBuffer.lastPutSerial = NextRequest(g.display);
+            XShmPutImage(g.display, g.root, g.rootGc, header, 0, 0, v.left, v.top + y,
+                         static_cast<unsigned>(width), static_cast<unsigned>(rows), False);
+        }
         ReleaseHeader(header);
         XFlush(g.display);
         return;

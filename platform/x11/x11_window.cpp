@@ -346,7 +346,7 @@ void DestroyNativeWindow(NativeWindow* window) {
         XFlush(g.display);
     }
     if (g.capture == w) g.capture = nullptr;
-    DestroyPixelBuffer(&w->backing);
+    ReleaseWindowPixels(w);
     DropQueuedEvents(w->cookie);
     delete w;
 }

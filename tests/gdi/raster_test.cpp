@@ -248,3 +248,60 @@ TEST(RasterOps, PixelsOutsideTheBitmapAreInvalid) {
     EXPECT_EQ(GetPixel(c.dc, 0, 2), CLR_INVALID);
     EXPECT_EQ(SetPixel(c.dc, 1, 1, RGB(1, 2, 3)), RGB(1, 2, 3));
 }
+
+// A fresh bitmap painted black writes nothing; whatever drew on it since must still be
+// painted over by the next BLACKNESS, and a reused buffer must still read black.
+TEST(RasterOps, BlacknessOverAFreshBitmapCoversWhatWasDrawnSince) {
+    struct Drawing {
+        const char* name;
+        std::function<void(HDC dc, HBITMAP bitmap)> draw;
+    };
+    const Drawing drawings[] = {
+        {"SetPixel", [](HDC dc, HBITMAP) { SetPixel(dc, 1, 1, RGB(255, 255, 255)); }},
+        {"WHITENESS", [](HDC dc, HBITMAP) { PatBlt(dc, 0, 0, 4, 3, WHITENESS); }},
+        {"FillRect",
+         [](HDC dc, HBITMAP) {
+             RECT r{0, 0, 4, 3};
+             FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+         }},
+        {"BitBlt",
+         [](HDC dc, HBITMAP) {
+             Canvas32 white(4, 3);
+             BitBlt(dc, 0, 0, 4, 3, white.dc, 0, 0, SRCCOPY);
+         }},
+        {"SetDIBits", // with the bitmap out of the DC, as SetDIBits wants it
+         [](HDC dc, HBITMAP bitmap) {
+             BITMAPINFO info{};
+             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+             info.bmiHeader.biWidth = 4;
+             info.bmiHeader.biHeight = -3;
+             info.bmiHeader.biPlanes = 1;
+             info.bmiHeader.biBitCount = 32;
+             std::vector<uint32_t> white(12, 0x00FFFFFF);
+             HGDIOBJ selected = SelectObject(dc, CreateBitmap(1, 1, 1, 1, nullptr));
+             SetDIBits(dc, bitmap, 0, 3, white.data(), &info, DIB_RGB_COLORS);
+             DeleteObject(SelectObject(dc, selected));
+         }},
+    };
+    for (const Drawing& drawing : drawings) {
+        SCOPED_TRACE(drawing.name);
+        for (int reused = 0; reused < 2; ++reused) {
+            if (reused) {
+                // The pool hands this size's buffer back with its white pixels in it.
+                Canvas32 before(4, 3, RGB(255, 255, 255));
+            }
+            HDC dc = CreateCompatibleDC(nullptr);
+            HBITMAP bitmap = CreateBitmap(4, 3, 1, 32, nullptr);
+            HGDIOBJ previous = SelectObject(dc, bitmap);
+            PatBlt(dc, 0, 0, 4, 3, BLACKNESS);
+            EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 0)) << "reused " << reused;
+            drawing.draw(dc, bitmap);
+            EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
+            PatBlt(dc, 0, 0, 4, 3, BLACKNESS);
+            EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 0));
+            SelectObject(dc, previous);
+            DeleteDC(dc);
+            DeleteObject(bitmap);
+        }
+    }
+}

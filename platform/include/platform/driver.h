@@ -128,6 +128,14 @@ struct Driver {
     // Makes a window layered (its presented pixels are premultiplied 0xAARRGGBB and blended
     // over what lies beneath) or opaque again; place, size, stacking and state are kept.
     void (*setLayered)(NativeWindow* window, bool layered);
+
+    // Optional (may be null): the desktop holds the window's pixels in memory it presents
+    // from, so they are not kept twice. Makes room for width × height pixels in the surface
+    // format, copies the overlap of `keep` into it (the rest black), releases the window's
+    // former room and describes the new one in `pixels`; it lives until the next call or
+    // destroyWindow. False when it cannot: nothing changed.
+    bool (*windowStorage)(NativeWindow* window, int width, int height, const Surface& keep,
+                          Surface* pixels);
 };
 
 // The backend chosen at start. The first call opens it; when no backend can be opened it
