@@ -4,6 +4,7 @@
 // left drag moves the window. GoogleTest first: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
+#include "clock_look.h"
 #include "win32_program.h"
 
 #include <csignal>
@@ -13,14 +14,6 @@ namespace x11test {
 namespace {
 
 constexpr int kFrame = 4; // the clock's sizing frame
-
-// The default Real A tint of a wallpaper pixel: each channel times the colour ffb66c's channel
-// (red 108, green 182, blue 255), divided by 255.
-uint32_t RealATint(uint32_t rgb) {
-    uint32_t r = (rgb >> 16 & 0xFF) * 108 / 255, g = (rgb >> 8 & 0xFF) * 182 / 255,
-             b = (rgb & 0xFF) * 255 / 255;
-    return r << 16 | g << 8 | b;
-}
 
 // Client-area bands of the default 200 × 200 clock that only the backdrop paints: inside the
 // clock area (2, 15)-(190, 190) less its 2-pixel inner edge, 3 pixels clear of the face

@@ -6,6 +6,7 @@
 // GoogleTest first: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
+#include "clock_look.h"
 #include "win32_program.h"
 
 #include <sstream>
@@ -27,13 +28,6 @@ constexpr int kSeparatorHeight = 9;
 // Colours of the classic scheme that draw a raised menu box.
 constexpr uint32_t k3dLight = 0xC0C0C0, k3dHighlight = 0xFFFFFF, k3dShadow = 0x808080,
                    k3dDarkShadow = 0x000000, kMenuColor = 0xC0C0C0;
-
-// The default Real A tint of a wallpaper pixel (the colour ffb66c: red 108, green 182, blue 255).
-uint32_t RealATint(uint32_t rgb) {
-    uint32_t r = (rgb >> 16 & 0xFF) * 108 / 255, g = (rgb >> 8 & 0xFF) * 182 / 255,
-             b = (rgb & 0xFF) * 255 / 255;
-    return r << 16 | g << 8 | b;
-}
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;
