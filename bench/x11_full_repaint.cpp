@@ -2,10 +2,11 @@
 // a private Xvfb, less the capture wait: from the hide's native request to the return of the
 // show's, with the time spent sleeping in between taken out. The clock runs unchanged; the
 // timing wraps the X11 backend's setVisible and sleep. Default settings (Real A, translucent
-// title), at 200 × 200 and maximized on 1024 × 768.
-// Usage: bench_x11_full_repaint [--openbox | --desktop=NAME] [--pause-ms=N] [benchmark flags],
-// NAME one of the test desktops (NoManager, Openbox, OpenboxPicomShadows, Mutter, ...), N the
-// untimed pause between repaints (50; a fading compositor fades the window in for about 350).
+// title), at 200 × 200 and maximized.
+// Usage: bench_x11_full_repaint [--openbox | --desktop=NAME] [--screen WxH] [--pause-ms=N]
+// [benchmark flags], NAME one of the test desktops (NoManager, Openbox, OpenboxPicomShadows,
+// Mutter, ...), WxH the screen (1024x768), N the untimed pause between repaints (50; a fading
+// compositor fades the window in for about 350).
 // Exits 0 with a message when no X server or desktop can be started here.
 #include <windows.h>
 
@@ -174,11 +175,18 @@ BENCHMARK(BM_HiddenTimeMaximized)->UseManualTime()->Iterations(60)->Unit(benchma
 
 int main(int argc, char** argv) {
     x11test::Desktop desktop = x11test::Desktop::Bare;
+    x11test::ScreenSpec screen;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--pause-ms=", 0) == 0) {
             pauseMs = std::atoi(arg.c_str() + 11);
+        } else if (arg == "--screen" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &screen.width, &screen.height) != 2 ||
+                screen.width < 200 || screen.height < 200) {
+                std::fprintf(stderr, "--screen takes WxH, at least 200x200\n");
+                return 2;
+            }
         } else if (arg == "--openbox") {
             desktop = x11test::Desktop::Openbox;
         } else if (arg.rfind("--desktop=", 0) == 0) {
@@ -208,13 +216,16 @@ int main(int argc, char** argv) {
     x11test::XServer server;
     x11test::DesktopSetup desktopSetup;
     desktopSetup.desktop = desktop;
+    desktopSetup.screen = screen;
     std::string problem = server.Start(desktopSetup);
     if (!problem.empty()) {
         std::printf("x11 full repaint benchmark skipped: %s\n", problem.c_str());
         return 0;
     }
     plat::SelectDriver(&timedDriver);
-    const std::string context = "Xvfb 1024x768x24, " + x11test::DesktopName(desktop);
+    const std::string context = "Xvfb " + std::to_string(screen.width) + "x" +
+                                std::to_string(screen.height) + "x24, " +
+                                x11test::DesktopName(desktop);
     benchmark::AddCustomContext("desktop", context);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

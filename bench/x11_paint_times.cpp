@@ -1,17 +1,13 @@
-// x11_paint_times.cpp: the clock's full repaints on a private Xvfb of any size, side by side
-// with xclock where there is one to compare:
-// - start: real processes, the clock's entry sequence from the spawn to its first full paint
-//   (the loop's first wait after the first hide and show), less the capture wait, and how many
-//   full paints it makes in its first 1.5 s; xclock's spawn to its first map on a second Xvfb;
-// - hidden time: how long the window is off the screen during a full repaint, less the wait
-//   (from the hide's native request to the return of the show's), at 200 × 200 and maximized.
-// Usage: bench_x11_paint_times [--screen WxH] [--start-runs N] [benchmark flags]
-// (default 1024x768, 10 runs). Exits 0 with a message when no X server can be started here.
+// x11_paint_times.cpp: the clock's start on a private Xvfb of any size, side by side with
+// xclock where there is one to compare: real processes, the clock's entry sequence from the
+// spawn to its first full paint (the loop's first wait after the first hide and show), less the
+// capture wait, and how many full paints it makes in its first 1.5 s; xclock's spawn to its
+// first map on a second Xvfb. (The hidden time of a full repaint: bench_x11_full_repaint.)
+// Usage: bench_x11_paint_times [--screen WxH] [--start-runs N] (default 1024x768, 10 runs).
+// Exits 0 with a message when no X server can be started here.
 #include <windows.h>
 
 #include <platform/driver.h>
-
-#include <benchmark/benchmark.h>
 
 #include "app/app.h"
 #include "backdrop/backdrop.h"
@@ -45,7 +41,6 @@ struct Observed {
     Clock::time_point hiddenAt;
     Clock::duration slept{};      // while hidden
     Clock::duration sleptTotal{}; // since the start
-    std::vector<double> hiddenMs; // hidden time less the sleep, one per hide–show pair
     int fullPaints = 0;
     bool awaitingIdle = false; // a full paint was shown: the next wait ends it
     long long firstPaintNs = 0;
@@ -63,7 +58,6 @@ void TimedSetVisible(plat::NativeWindow* window, bool visible) {
     plat::kX11Driver.setVisible(window, true);
     if (!seen.hidden) return;
     seen.hidden = false;
-    seen.hiddenMs.push_back(Ms(Clock::now() - seen.hiddenAt - seen.slept));
     if (++seen.fullPaints == 1) seen.awaitingIdle = true;
 }
 
@@ -140,14 +134,7 @@ std::string StartXvfb(const std::string& size, Xvfb* server) {
                                   size + "x24", "-nolisten", "tcp", "-noreset"},
                                  fds[1]);
     close(fds[1]);
-    std::string number;
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) break;
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
+    std::string number = x11test::ReadFirstLine(fds[0]);
     close(fds[0]);
     if (number.empty()) return "Xvfb did not start";
     server->name = ":" + number;
@@ -261,82 +248,20 @@ void ReportStart(const std::string& self, const std::string& ours, const std::st
     std::fflush(stdout);
 }
 
-// ---- Hidden time of a full repaint, in this process ----
-
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-HWND StartClock(int showCommand) {
-    static bool registered = false;
-    static std::string ini = TempIni();
-    DeleteFileA(ini.c_str());
-    UseIniPath(ini.c_str());
-    if (!registered) RegisterClockClass(NULL);
-    registered = true;
-    HWND hwnd = CreateClockWindow(NULL);
-    ShowWindow(hwnd, showCommand);
-    UpdateWindow(hwnd);
-    for (int i = 0; i < 20; ++i) { // let the desktop settle: mapping, exposures
-        PumpMessages();
-        Sleep(10);
-    }
-    return hwnd;
-}
-
-void HiddenTime(benchmark::State& state, int showCommand) {
-    HWND hwnd = StartClock(showCommand);
-    RECT window;
-    GetWindowRect(hwnd, &window);
-    std::vector<double> samples;
-    for (auto _ : state) {
-        seen.hiddenMs.clear();
-        RepaintAll(hwnd, settings.wait);
-        if (seen.hiddenMs.size() != 1) {
-            state.SkipWithError("the full repaint did not hide and show the window once");
-            break;
-        }
-        state.SetIterationTime(seen.hiddenMs[0] / 1000.0);
-        samples.push_back(seen.hiddenMs[0]);
-        PumpMessages();
-    }
-    state.counters["median_ms"] = Percentile(samples, 0.5);
-    state.counters["p95_ms"] = Percentile(samples, 0.95);
-    state.counters["max_ms"] = Percentile(samples, 1.0);
-    state.counters["width"] = window.right - window.left;
-    state.counters["height"] = window.bottom - window.top;
-    DestroyWindow(hwnd);
-    PumpMessages();
-}
-
-void BM_HiddenTime200x200(benchmark::State& state) {
-    HiddenTime(state, SW_SHOWNORMAL);
-}
-void BM_HiddenTimeMaximized(benchmark::State& state) {
-    HiddenTime(state, SW_SHOWMAXIMIZED);
-}
-// Each repaint sleeps the clock's 60 ms wait: a fixed count keeps a run short.
-BENCHMARK(BM_HiddenTime200x200)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HiddenTimeMaximized)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char** argv) {
     std::string screen = "1024x768";
     int startRuns = 10;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start-child") == 0) return RunStartChild();
         if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) {
             screen = argv[++i];
         } else if (std::strcmp(argv[i], "--start-runs") == 0 && i + 1 < argc) {
             startRuns = std::atoi(argv[++i]);
         } else {
-            args.push_back(argv[i]);
+            std::fprintf(stderr, "unknown argument \"%s\"\n", argv[i]);
+            return 2;
         }
     }
     int width = 0, height = 0;
@@ -344,8 +269,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--screen takes WxH, at least 200x200\n");
         return 2;
     }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     if (!x11test::CommandExists("Xvfb")) {
         std::printf("x11 paint times skipped: Xvfb is not installed\n");
         return 0;
@@ -363,10 +286,5 @@ int main(int argc, char** argv) {
         self[length] = '\0';
         ReportStart(self, ours.name, peer.name, startRuns);
     }
-    setenv("DISPLAY", ours.name.c_str(), 1);
-    plat::SelectDriver(&timedDriver);
-    benchmark::AddCustomContext("desktop", "Xvfb " + screen + "x24, no window manager");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }

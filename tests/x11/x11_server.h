@@ -285,6 +285,20 @@ inline pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1,
     _exit(127);
 }
 
+// The first line a program just started writes to `fd` (the display number of Xvfb -displayfd,
+// the bus address of dbus-daemon), without its line feed; empty when none comes within 10 s.
+inline std::string ReadFirstLine(int fd) {
+    std::string line;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        char c = 0;
+        if (read(fd, &c, 1) != 1 || c == '\n') break;
+        line += c;
+    }
+    return line;
+}
+
 // Runs a command to its end; its exit status, or -1.
 inline int Run(const std::vector<std::string>& argv) {
     pid_t pid = Spawn(argv);
@@ -704,14 +718,7 @@ class XServer {
         for (const char* word : {"-nolisten", "tcp", "-noreset"}) argv.push_back(word);
         xvfb_ = Spawn(argv, fds[1]);
         close(fds[1]);
-        std::string number;
-        for (;;) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0) break;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
+        std::string number = ReadFirstLine(fds[0]);
         close(fds[0]);
         if (number.empty()) return "Xvfb did not start";
         name_ = ":" + number;
@@ -778,14 +785,7 @@ class XServer {
                           fds[1], LogPath("dbus-daemon"), environment_);
         programs_.push_back(Program{"dbus-daemon", pid});
         close(fds[1]);
-        std::string address;
-        for (;;) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0) break;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            address += c;
-        }
+        std::string address = ReadFirstLine(fds[0]);
         close(fds[0]);
         if (address.empty()) return "dbus-daemon did not start" + LogTail("dbus-daemon");
         environment_.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
