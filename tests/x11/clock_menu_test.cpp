@@ -69,20 +69,11 @@ class ClockMenu : public ::testing::TestWithParam<Manager> {
     // Whatever happened, the clock reported no X error of its own requests.
     void TearDown() override {
         if (!IsSkipped()) {
-            EXPECT_EQ(XErrorLines(), "");
+            EXPECT_EQ(XErrorLines(ErrorFile()), "");
         }
     }
 
     std::string ErrorFile() const { return folder.path() + "/stderr.txt"; }
-
-    std::string XErrorLines() const {
-        std::istringstream text(ReadWholeFile(ErrorFile()));
-        std::string found;
-        for (std::string line; std::getline(text, line);) {
-            if (line.find("X error") != std::string::npos) found += line + "\n";
-        }
-        return found;
-    }
 
     // Whether a backdrop point of the clock area, clear of the face and of any menu opened
     // right of client x 100, shows `paint` of the wallpaper behind it.

@@ -129,7 +129,7 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
 
     void TearDown() override {
         if (!IsSkipped()) {
-            EXPECT_EQ(XErrorLines(), "");
+            EXPECT_EQ(XErrorLines(ErrorFile()), "");
         }
     }
 
@@ -311,15 +311,6 @@ class DesktopGeometry : public ::testing::TestWithParam<GeometryCase> {
 
     std::string IniFile() const { return folder.path() + "/vitrane2.ini"; }
     std::string ErrorFile() const { return folder.path() + "/stderr.txt"; }
-
-    std::string XErrorLines() const {
-        std::istringstream text(ReadWholeFile(ErrorFile()));
-        std::string found;
-        for (std::string line; std::getline(text, line);) {
-            if (line.find("X error") != std::string::npos) found += line + "\n";
-        }
-        return found;
-    }
 
     // The first run's rectangle as the file stores it: relative to the work area.
     static constexpr const char* kFirstRunPos = "10, 10, 210, 210";

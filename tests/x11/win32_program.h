@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,16 @@ inline ScreenPoint SizeOf(const XServer& server, Window window) {
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of a program's stderr file at `path` that report an X error, each with its line feed.
+inline std::string XErrorLines(const std::string& path) {
+    std::istringstream text(ReadWholeFile(path));
+    std::string found;
+    for (std::string line; std::getline(text, line);) {
+        if (line.find("X error") != std::string::npos) found += line + "\n";
+    }
+    return found;
 }
 
 // A fresh temporary folder, removed with what it holds when this object goes.
