@@ -10,9 +10,11 @@ foreach(dir ${VITRANE2_CLOCK_DIRS})
   list(APPEND clock_sources ${dir_sources})
 endforeach()
 
-# The tint runs while the window is off the screen: its loops need the vectorizer at full strength.
-set_source_files_properties(${VITRANE2_ROOT}/backdrop/tint.cpp PROPERTIES COMPILE_OPTIONS -O3)
+# The tint's byte loops are built twice, for two instruction sets (tint_rows.cmake).
+list(FILTER clock_sources EXCLUDE REGEX "/backdrop/tint_rows\\.cpp$")
+include(${CMAKE_CURRENT_LIST_DIR}/tint_rows.cmake)
 add_executable(vitrane2 WIN32 ${clock_sources} ${VITRANE2_ROOT}/res/vitrane2.rc)
+vitrane2_add_tint_rows(vitrane2)
 target_include_directories(vitrane2 PRIVATE ${VITRANE2_ROOT})
 # The resource script is UTF-8 (#pragma code_page(65001)) and includes resource.h beside it.
 set_source_files_properties(${VITRANE2_ROOT}/res/vitrane2.rc PROPERTIES
@@ -36,4 +38,5 @@ foreach(helper tests/wine/clock_ctl.cpp tests/agreement/gdi_script.cpp)
 endforeach()
 # The script draws the hands and dial marks with the clock's own code.
 target_sources(gdi_script PRIVATE ${VITRANE2_ROOT}/clock/dial.cpp ${VITRANE2_ROOT}/backdrop/tint.cpp)
+vitrane2_add_tint_rows(gdi_script)
 target_include_directories(gdi_script PRIVATE ${VITRANE2_ROOT})

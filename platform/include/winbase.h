@@ -1,5 +1,6 @@
 /* winbase.h: the KERNEL32 services the clock uses: process entry, module path, profile (INI)
- * files, files and directories, environment, heap, last error, time and the string helpers.
+ * files, files and directories, environment, heap, last error, time, processor features and
+ * the string helpers.
  * Limits: ANSI ("A") functions only; the error codes the real API keeps in winerror.h are here. */
 #ifndef VITRANE2_WINBASE_H
 #define VITRANE2_WINBASE_H
@@ -154,6 +155,17 @@ DWORD WINAPI GetTickCount(void);
 VOID WINAPI Sleep(DWORD dwMilliseconds);
 VOID WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 VOID WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
+
+/* Processor features: nonzero when the processor and the system both support the feature. */
+#define PF_XMMI_INSTRUCTIONS_AVAILABLE 6    /* SSE */
+#define PF_XMMI64_INSTRUCTIONS_AVAILABLE 10 /* SSE2 */
+#define PF_SSE3_INSTRUCTIONS_AVAILABLE 13
+#define PF_SSSE3_INSTRUCTIONS_AVAILABLE 36
+#define PF_SSE4_1_INSTRUCTIONS_AVAILABLE 37
+#define PF_SSE4_2_INSTRUCTIONS_AVAILABLE 38
+#define PF_AVX_INSTRUCTIONS_AVAILABLE 39
+#define PF_AVX2_INSTRUCTIONS_AVAILABLE 40
+BOOL WINAPI IsProcessorFeaturePresent(DWORD ProcessorFeature);
 
 /* Strings (code page 932 bytes). */
 int WINAPI lstrlenA(LPCSTR lpString);

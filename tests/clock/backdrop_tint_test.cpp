@@ -1,6 +1,8 @@
 // backdrop_tint_test.cpp: the pixel rules of the real modes, the fast pattern's colours and
-// bits, and the padded widths, checked against the plain formulas.
+// bits, and the padded widths, checked against the plain formulas; the wide build of the byte
+// loops against the baseline one.
 #include "backdrop/backdrop.h"
+#include "backdrop/tint_rows.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,40 @@ TEST(TintPixels, PartialTrailingPixelIsLeftAlone) {
     EXPECT_EQ(bytes[2], 0);
     EXPECT_EQ(bytes[3], 200);
     EXPECT_EQ(bytes[4], 200);
+}
+
+// The two builds of the byte loops give the same bytes: every byte value against every channel
+// value on each of the three byte positions, over lengths around both block sizes and starts
+// that leave the vectors misaligned. Both loops run on the same input; a difference is a fault
+// of the build the clock takes on processors with AVX2.
+TEST(TintRowLoops, WideBuildMatchesThePlainOneByteForByte) {
+    if (!IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE))
+        GTEST_SKIP() << "this processor has no AVX2: the wide loops cannot run here";
+    const struct {
+        const char* name;
+        void (*TintRowLoops::*loop)(BYTE*, DWORD, const BYTE[3]);
+    } kLoops[] = {{"multiply", &TintRowLoops::multiply}, {"average", &TintRowLoops::average}};
+    // Pixels whose three bytes each run through all 256 values, then lengths that end inside,
+    // at and just past 16- and 32-pixel blocks.
+    const DWORD kPixelCounts[] = {256 * 3 + 1, 1, 5, 15, 16, 17, 31, 32, 33, 47, 63, 65, 97};
+    const DWORD kStarts[] = {0, 1, 7, 31};
+    for (const auto& loop : kLoops) {
+        for (int tint = 0; tint < 256; ++tint) {
+            const BYTE channel[3] = {BYTE(tint), BYTE((tint + 85) % 256), BYTE((tint + 170) % 256)};
+            for (DWORD pixels : kPixelCounts) {
+                for (DWORD start : kStarts) {
+                    const DWORD length = pixels * 3;
+                    std::vector<BYTE> plain(start + length + 64, 0xA5);
+                    for (DWORD i = 0; i < length; ++i) plain[start + i] = BYTE(i / 3 + i % 3 * 97);
+                    std::vector<BYTE> wide = plain;
+                    (PLAIN_TINT_ROWS.*loop.loop)(plain.data() + start, length, channel);
+                    (WIDE_TINT_ROWS.*loop.loop)(wide.data() + start, length, channel);
+                    ASSERT_EQ(plain, wide) << loop.name << " tint " << tint << " pixels " << pixels
+                                           << " start " << start;
+                }
+            }
+        }
+    }
 }
 
 TEST(FastPatternColors, ColourBitsAndShades) {
