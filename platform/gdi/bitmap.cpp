@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace plat::gdi {
 namespace {
@@ -27,6 +28,26 @@ constexpr uint32_t kPoolLifeMs = 4000;
 constexpr size_t kPoolBytes = size_t{40} << 20;
 PooledPixels pool[kPoolSlots];
 
+// Buffers of this size and more are mapped on their own: unmapping gives them back to the
+// system at once, whatever the C library's heap would keep, and fresh pages read as zero.
+constexpr size_t kMappedBytes = size_t{1} << 20;
+
+uint32_t* FreshPixels(size_t count) {
+    const size_t bytes = count * sizeof(uint32_t);
+    if (bytes < kMappedBytes) return static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pixels == MAP_FAILED ? nullptr : static_cast<uint32_t*>(pixels);
+}
+
+void FreePixels(uint32_t* pixels, size_t count) {
+    if (!pixels) return;
+    const size_t bytes = count * sizeof(uint32_t);
+    if (bytes < kMappedBytes)
+        std::free(pixels);
+    else
+        munmap(pixels, bytes);
+}
+
 // Real time, not the desktop's (which may be virtual): the pool's age is about memory only.
 uint32_t PoolClock() {
     using namespace std::chrono;
@@ -37,7 +58,7 @@ uint32_t PoolClock() {
 void ReleaseExpired(uint32_t now) {
     for (PooledPixels& slot : pool) {
         if (slot.pixels && now - slot.freedAt > kPoolLifeMs) {
-            std::free(slot.pixels);
+            FreePixels(slot.pixels, slot.count);
             slot = PooledPixels{};
         }
     }
@@ -55,7 +76,7 @@ void ReleaseForRoom(size_t extra) {
             if (!oldest || now - slot.freedAt > now - oldest->freedAt) oldest = &slot;
         }
         if (!oldest || kept * sizeof(uint32_t) <= kPoolBytes) return;
-        std::free(oldest->pixels);
+        FreePixels(oldest->pixels, oldest->count);
         *oldest = PooledPixels{};
     }
 }
@@ -77,7 +98,7 @@ uint32_t* TakePixels(size_t count, bool cleared, bool* dirty) {
         }
     }
     ReleaseForRoom(count);
-    return static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+    return FreshPixels(count);
 }
 
 void GivePixels(uint32_t* pixels, size_t count) {
@@ -85,7 +106,7 @@ void GivePixels(uint32_t* pixels, size_t count) {
     const uint32_t now = PoolClock();
     ReleaseExpired(now);
     if (count * sizeof(uint32_t) > kPoolBytes) {
-        std::free(pixels); // larger than all the pool may keep
+        FreePixels(pixels, count); // larger than all the pool may keep
         return;
     }
     ReleaseForRoom(count);
@@ -97,7 +118,7 @@ void GivePixels(uint32_t* pixels, size_t count) {
         }
         if (now - slot.freedAt > now - oldest->freedAt) oldest = &slot;
     }
-    std::free(oldest->pixels);
+    FreePixels(oldest->pixels, oldest->count);
     *oldest = PooledPixels{pixels, count, now};
 }
 

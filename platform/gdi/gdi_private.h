@@ -26,7 +26,8 @@ struct Object {
 };
 
 // Colour pixels come from a small pool of the buffers of recently deleted bitmaps (cleared to
-// black again), else from calloc: a large fresh bitmap then costs no clearing pass of its own
+// black again), else fresh from the system (1 MiB and more mapped on its own, so that it goes
+// back to the system when freed): a large fresh bitmap then costs no clearing pass of its own
 // (the system hands over zeroed pages). Deleting a bitmap hands its buffer back to the pool.
 // TakePixels with `cleared` false leaves a reused buffer as it was and says so through
 // `*dirty`: the bitmap then clears it at its first use (EnsureCleared).

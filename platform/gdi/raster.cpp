@@ -379,9 +379,14 @@ uint8_t Rop3FromRop2(int rop2) {
 
 namespace {
 
+// Pixels of one band of rows read for an operation other than a plain copy: about 1 MiB.
+constexpr int kReadBandPixels = 1 << 18;
+
 // A source kept elsewhere (the screen) read once, into the destination bitmap itself for a
-// plain copy, else into a buffer of the rectangle's size: never into the whole of the source's
-// own surface. False when the source could not be read so (GDI then reads it the usual way).
+// plain copy, else band by band into a buffer of a few rows, each band combined before the next
+// is read: never into the whole of the source's own surface, nor into a buffer of the whole
+// rectangle. False when the source could not be read so (GDI then reads it the usual way);
+// that is known at the first band, before anything is drawn.
 bool ReadStraight(DC* dc, const DrawTarget& target, const Canvas& canvas, const RECT& rect,
                   uint8_t rop3, const RealizedBrush& brush, const BlitSource& source) {
     const DrawTarget& from = *source.target;
@@ -389,17 +394,26 @@ bool ReadStraight(DC* dc, const DrawTarget& target, const Canvas& canvas, const 
     const RECT read{source.sx, source.sy, source.sx + width, source.sy + height};
     if (rop3 == 0xCC && canvas.ops == &kFormat32 && !target.hooks && target.surface)
         return from.hooks->readInto(from.context, read, target.surface, rect.left, rect.top);
-    const size_t count = static_cast<size_t>(width) * height;
+    const int bandRows = std::clamp(kReadBandPixels / width, 1, height);
+    const size_t count = static_cast<size_t>(width) * bandRows;
     uint32_t* pixels = TakePixels(count);
     if (!pixels) return false;
-    Surface copy{width, height, width, pixels};
-    bool done = from.hooks->readInto(from.context, read, &copy, 0, 0);
-    if (done) {
+    bool done = true;
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        const RECT bandRead{read.left, read.top + top, read.right, read.top + top + rows};
+        Surface copy{width, rows, width, pixels};
+        if (!from.hooks->readInto(from.context, bandRead, &copy, 0, 0)) {
+            // A read that fails after the first band leaves the rest of the rectangle as it was.
+            done = top > 0;
+            break;
+        }
         DrawTarget copyTarget;
         copyTarget.surface = &copy;
-        copyTarget.clip = RECT{0, 0, width, height};
+        copyTarget.clip = RECT{0, 0, width, rows};
         const BlitSource fromCopy{&copyTarget, 0, 0, source.bkColor};
-        RopRect(dc, target, rect, rop3, brush, &fromCopy);
+        const RECT band{rect.left, rect.top + top, rect.right, rect.top + top + rows};
+        RopRect(dc, target, band, rop3, brush, &fromCopy);
     }
     GivePixels(pixels, count);
     return done;
