@@ -239,3 +239,83 @@ TEST_F(UserTest, ScreenSavesAsPng) {
 }
 
 } // namespace
+
+namespace {
+
+// A memory bitmap's pixels, row by row, top-down.
+std::vector<DWORD> PixelsOf(HDC dc, HBITMAP bitmap, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+    GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    return pixels;
+}
+
+} // namespace
+
+// Raster operations that read the screen over a rectangle of many rows (a maximized clock's
+// fast mode ANDs the screen into its pattern) give the same pixels as the same operations with
+// a memory copy of the screen as their source, patterns still anchored at the DC's origin.
+TEST_F(UserTest, ScreenSourceOperationsOverManyRowsMatchACopyOfTheScreen) {
+    plat::headless::SetWallpaperPattern();
+    const struct {
+        const char* name;
+        DWORD rop;
+    } kOperations[] = {
+        {"SRCAND", SRCAND},       {"SRCINVERT", SRCINVERT}, {"SRCPAINT", SRCPAINT},
+        {"MERGECOPY", MERGECOPY}, {"PSDPxax", 0x00B8074A},
+    };
+    constexpr int kWidth = 1001, kHeight = 743; // not a whole number of bands
+    constexpr int kSourceX = 13, kSourceY = 25, kDestX = 3, kDestY = 5;
+    HDC screen = GetDC(nullptr);
+    HDC copyDC = CreateCompatibleDC(screen);
+    HBITMAP copy = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    HGDIOBJ oldCopy = SelectObject(copyDC, copy);
+    BitBlt(copyDC, 0, 0, kWidth, kHeight, screen, kSourceX, kSourceY, SRCCOPY);
+    const WORD kBits[8] = {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88};
+    HBITMAP patternBits = CreateBitmap(8, 8, 1, 1, kBits);
+    HBRUSH pattern = CreatePatternBrush(patternBits);
+    for (const auto& operation : kOperations) {
+        SCOPED_TRACE(operation.name);
+        std::vector<DWORD> results[2];
+        for (int fromScreen = 0; fromScreen < 2; ++fromScreen) {
+            HDC dc = CreateCompatibleDC(screen);
+            HBITMAP target = CreateCompatibleBitmap(screen, kWidth + 8, kHeight + 8);
+            HGDIOBJ oldTarget = SelectObject(dc, target);
+            // A varied destination: the screen at another place.
+            BitBlt(dc, 0, 0, kWidth + 8, kHeight + 8, copyDC, 7, 11, SRCCOPY);
+            SetTextColor(dc, RGB(200, 40, 90));
+            SetBkColor(dc, RGB(20, 160, 250));
+            HGDIOBJ oldBrush = SelectObject(dc, pattern);
+            if (fromScreen)
+                BitBlt(dc, kDestX, kDestY, kWidth, kHeight, screen, kSourceX, kSourceY,
+                       operation.rop);
+            else
+                BitBlt(dc, kDestX, kDestY, kWidth, kHeight, copyDC, 0, 0, operation.rop);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldTarget);
+            results[fromScreen] = PixelsOf(dc, target, kWidth + 8, kHeight + 8);
+            DeleteDC(dc);
+            DeleteObject(target);
+        }
+        ASSERT_EQ(results[0].size(), results[1].size());
+        size_t differing = 0, first = results[0].size();
+        for (size_t i = 0; i < results[0].size(); ++i) {
+            if (results[0][i] == results[1][i]) continue;
+            if (differing++ == 0) first = i;
+        }
+        EXPECT_EQ(differing, 0u) << "first at x " << first % (kWidth + 8) << " y "
+                                 << first / (kWidth + 8);
+    }
+    DeleteObject(pattern);
+    DeleteObject(patternBits);
+    SelectObject(copyDC, oldCopy);
+    DeleteDC(copyDC);
+    DeleteObject(copy);
+    ReleaseDC(nullptr, screen);
+}
