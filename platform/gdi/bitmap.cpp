@@ -29,23 +29,42 @@ constexpr size_t kPoolBytes = size_t{40} << 20;
 PooledPixels pool[kPoolSlots];
 
 // Buffers of this size and more are mapped on their own: unmapping gives them back to the
-// system at once, whatever the C library's heap would keep, and fresh pages read as zero.
+// system at once, whatever the C library's heap would keep, and fresh pages read as zero. They
+// are mapped in whole huge pages where the system offers them, since taking a full-screen
+// buffer's fresh memory 4 KiB at a time costs more than the screen read that fills it.
 constexpr size_t kMappedBytes = size_t{1} << 20;
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+size_t MappedBytes(size_t count) {
+    const size_t bytes = count * sizeof(uint32_t);
+    return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
 
 uint32_t* FreshPixels(size_t count) {
-    const size_t bytes = count * sizeof(uint32_t);
-    if (bytes < kMappedBytes) return static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
-    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return pixels == MAP_FAILED ? nullptr : static_cast<uint32_t*>(pixels);
+    if (count * sizeof(uint32_t) < kMappedBytes)
+        return static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+    // One huge page more than needed, then the ends trimmed so that the start is aligned.
+    const size_t bytes = MappedBytes(count);
+    void* mapped = mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    char* start = static_cast<char*>(mapped);
+    char* aligned = reinterpret_cast<char*>(
+        (reinterpret_cast<uintptr_t>(start) + kHugePageBytes - 1) & ~(kHugePageBytes - 1));
+    if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+    char* end = start + bytes + kHugePageBytes;
+    if (end > aligned + bytes)
+        munmap(aligned + bytes, static_cast<size_t>(end - (aligned + bytes)));
+    madvise(aligned, bytes, MADV_HUGEPAGE); // a hint: without huge pages the mapping still works
+    return reinterpret_cast<uint32_t*>(aligned);
 }
 
 void FreePixels(uint32_t* pixels, size_t count) {
     if (!pixels) return;
-    const size_t bytes = count * sizeof(uint32_t);
-    if (bytes < kMappedBytes)
+    if (count * sizeof(uint32_t) < kMappedBytes)
         std::free(pixels);
     else
-        munmap(pixels, bytes);
+        munmap(pixels, MappedBytes(count));
 }
 
 // Real time, not the desktop's (which may be virtual): the pool's age is about memory only.

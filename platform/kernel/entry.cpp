@@ -4,13 +4,7 @@
 // Built with ENTRY_PROGRAM_NAME (and ENTRY_PROGRAM_VERSION, ENTRY_PROGRAM_SUMMARY) it is the
 // entry of a program that takes no arguments, answering as GNU programs do: --help and
 // --version print and exit 0; any other option or argument is refused with exit status 2.
-// Before WinMain the C library's heap is told to map blocks of 1 MiB and more on their own
-// (glibc only), so that a freed block is given back to the system at once.
 #include <windows.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #ifdef ENTRY_PROGRAM_NAME
 #include <getopt.h>
@@ -79,12 +73,6 @@ int main(int argc, char** argv) {
 #else
     (void)argc;
     (void)argv;
-#endif
-#if defined(__GLIBC__)
-    // Left to itself the heap raises this threshold to the largest block freed so far and then
-    // keeps such blocks after they are freed: a maximized clock's 24-bit buffer of the full
-    // repaint (25 MB at 3840 x 2160) would then stay with the process between repaints.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     const int showNormal = 1; // SW_SHOWNORMAL
     int status =
