@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace plat::gdi {
 namespace {
@@ -35,9 +36,10 @@ PooledPixels pool[kPoolSlots];
 constexpr size_t kMappedBytes = size_t{1} << 20;
 constexpr size_t kHugePageBytes = size_t{2} << 20;
 
+// Whole small pages: only the aligned huge pages inside take huge pages, the tail stays small.
 size_t MappedBytes(size_t count) {
-    const size_t bytes = count * sizeof(uint32_t);
-    return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (count * sizeof(uint32_t) + page - 1) / page * page;
 }
 
 uint32_t* FreshPixels(size_t count) {

@@ -267,7 +267,11 @@ TEST(RowPaths, FreshBitmapsReadBlackEvenWhereMemoryWasUsedBefore) {
     HGDIOBJ old = SelectObject(dc, colour); // the DC now makes colour bitmaps
     struct Size {
         int w, h;
-    } sizes[] = {{3, 2}, {1024, 768}};
+    } sizes[] = {
+        {3, 2},       {1024, 768},
+        {1023, 257},               // just over 1 MiB and no whole number of pages: its own mapping
+        {2049, 1025}, {1023, 257}, // a larger one between two of the same size
+    };
     for (const Size& size : sizes) {
         for (int round = 0; round < 2; ++round) {
             HBITMAP bitmap = CreateCompatibleBitmap(dc, size.w, size.h);
