@@ -50,6 +50,9 @@ cp "$clock" "$work/vitrane2"
 # The first-run state word, with the maximized bit unless a window was asked for.
 state=$((0x3FAE))
 [ "$maximized" = 1 ] && state=$((state | 0x10000))
+# Where the menu is opened: inside the clock area either way.
+click_x=110 click_y=110
+[ "$maximized" = 1 ] && click_x=300 click_y=120
 printf '[Vitrane2]\npos=10, 10, 210, 210\nstate=%d\nwait=60\n' "$state" >"$work/vitrane2.ini"
 
 fifo="$work/fifo"
@@ -88,7 +91,7 @@ wait_for_popups() {
 # A right click inside the clock, then the keys naming a menu item (a submenu's letter first).
 choose() {
   local name=$1; shift
-  xdotool mousemove 300 120 sleep 0.1 click 3
+  xdotool mousemove "$click_x" "$click_y" sleep 0.1 click 3
   wait_for_popups 1 || { echo "step '$name': the menu did not open" >&2; exit 1; }
   sleep 0.1
   xdotool key "$@"
@@ -107,7 +110,7 @@ for round in $(seq 1 "$rounds"); do
   choose "mode fast ($round)" t f
   choose "mode Real A ($round)" t a
 done
-xdotool mousemove 300 120 sleep 0.1 click 3
+xdotool mousemove "$click_x" "$click_y" sleep 0.1 click 3
 wait_for_popups 1 || { echo "step 'menu open': the menu did not open" >&2; exit 1; }
 sleep "$pause"
 report "menu open"
