@@ -1,7 +1,8 @@
 // bitmap.cpp: device-dependent bitmaps (1 bit a pixel with word-aligned rows, or 32 bits a
 // pixel) and their exchange with device-independent pixels through GetDIBits and SetDIBits.
 // Limits: DIBs of 24 and 32 bits a pixel, BI_RGB only (no colour tables, no compression).
-// Colour bitmaps convert whole rows at a time (four pixels to three words for 24 bits).
+// Colour bitmaps convert whole rows at a time (four pixels to three words for 24 bits). Pixel
+// buffers of 1 MiB and more are mappings of their own, in huge pages where the system has them.
 #include "gdi/gdi_private.h"
 
 #include <chrono>
