@@ -59,6 +59,12 @@ uint32_t* FreshPixels(size_t count) {
     if (end > aligned + bytes)
         munmap(aligned + bytes, static_cast<size_t>(end - (aligned + bytes)));
     madvise(aligned, bytes, MADV_HUGEPAGE); // a hint: without huge pages the mapping still works
+    // Every page taken now, while the bitmap is made: a capture makes its bitmap before the
+    // window hides, so the cost of fresh memory stays out of the time the window is away. Such
+    // a bitmap is drawn on whole; the pages read as zero either way.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    volatile char* touch = aligned;
+    for (size_t offset = 0; offset < bytes; offset += page) touch[offset] = 0;
     return reinterpret_cast<uint32_t*>(aligned);
 }
 
