@@ -213,6 +213,8 @@ void CopyToImage(XImage* image, int ix, int iy, const uint32_t* src, int srcStri
 void CopyFromImage(const XImage* image, int ix, int iy, uint32_t* dst, int dstStride, int w, int h);
 void ScreenSize(int* width, int* height);
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy);
+bool ReadBeneath(NativeWindow* window, const Surface& stored, const RECT& rect, Surface* dst,
+                 int dx, int dy);
 void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy);
 void InvertScreen(const RECT& rect);
 

@@ -5,6 +5,8 @@
 // Limits: a direct copy for 32-bit 8-8-8 visuals, a slower per-pixel path for the others.
 #include "x11/x11_private.h"
 
+#include <platform/row_workers.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -99,18 +101,40 @@ XImage* SharedScreenImage(int width, int height) {
 }
 
 // Copies a row of the server's 32-bit pixels without the byte above blue, green and red, which
-// is whatever the server left there. Four pixels a step: the screen reads of a full repaint
-// run while the window is off the screen.
-void CopyRowWithoutTopByte(const uint32_t* in, uint32_t* out, int count) {
+// is whatever the server left there (a compositor may leave 0xFF). Four pixels a step: the
+// screen reads of a full repaint run while the window is off the screen. True when some pixel
+// had that byte set.
+bool CopyRowWithoutTopByte(const uint32_t* in, uint32_t* out, int count) {
     using Lanes = uint32_t __attribute__((vector_size(16)));
+    Lanes seen{};
     int x = 0;
     for (; x + 4 <= count; x += 4) {
         Lanes lanes;
         std::memcpy(&lanes, in + x, sizeof lanes);
+        seen |= lanes;
         lanes &= 0x00FFFFFF;
         std::memcpy(out + x, &lanes, sizeof lanes);
     }
-    for (; x < count; ++x) out[x] = in[x] & 0x00FFFFFF;
+    uint32_t top = (seen[0] | seen[1] | seen[2] | seen[3]) & 0xFF000000;
+    for (; x < count; ++x) {
+        top |= in[x] & 0xFF000000;
+        out[x] = in[x] & 0x00FFFFFF;
+    }
+    return top != 0;
+}
+
+void ClearTopBytes(uint32_t* row, int count) {
+    for (int x = 0; x < count; ++x) row[x] &= 0x00FFFFFF;
+}
+
+// The window's shared buffer that holds the layer's pixels `stored`, or null.
+PixelBuffer* StorageHolding(X11Window* w, const Surface& stored) {
+    for (PixelBuffer* buffer : {&w->backing, &w->parkedStorage}) {
+        if (buffer->image && buffer->shared &&
+            reinterpret_cast<uint32_t*>(buffer->image->data) == stored.bits)
+            return buffer;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -202,6 +226,63 @@ void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     if (!image) return;
     CopyFromImage(image, 0, 0, out, dst->stride, width, height);
     XDestroyImage(image);
+}
+
+bool ReadBeneath(NativeWindow* window, const Surface& stored, const RECT& rect, Surface* dst,
+                 int dx, int dy) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || !dst || !dst->bits || !stored.bits || !ScreenReadable()) return false;
+    if (!w->shapeHidden && !w->unmapHidden) return false; // what lies beneath is not on show
+    PixelBuffer* buffer = StorageHolding(w, stored);
+    const RECT& place = w->rect;
+    const int width = place.right - place.left;
+    if (!buffer || !IsDirectFormat(buffer->image) || buffer->image->width != width ||
+        stored.width != width || stored.height != place.bottom - place.top ||
+        buffer->image->bytes_per_line != stored.stride * 4)
+        return false;
+    // One request fills whole rows of the image, so the place must not leave the screen at
+    // the sides; above and below, only the rows on the screen are read.
+    int screenWidth = 0, screenHeight = 0;
+    ScreenSize(&screenWidth, &screenHeight);
+    const RECT onScreen{place.left, std::max<LONG>(place.top, 0), place.right,
+                        std::min<LONG>(place.bottom, screenHeight)};
+    const RECT v = ClipToScreenAndSurface(rect, dst->width, dst->height, dx, dy);
+    if (place.left < 0 || place.right > screenWidth || onScreen.top >= onScreen.bottom ||
+        v.left >= v.right || v.left < onScreen.left || v.right > onScreen.right || v.top < onScreen.top ||
+        v.bottom > onScreen.bottom)
+        return false;
+    SettleScreen(onScreen); // a compositor may still be drawing there
+    const int rows = onScreen.bottom - onScreen.top;
+    const size_t firstRow = static_cast<size_t>(onScreen.top - place.top);
+    XImage* header = XShmCreateImage(
+        g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap,
+        buffer->image->data + firstRow * static_cast<size_t>(buffer->image->bytes_per_line),
+        &buffer->shm, static_cast<unsigned>(width), static_cast<unsigned>(rows));
+    if (!header) return false;
+    const bool done = XShmGetImage(g.display, g.root, header, onScreen.left, onScreen.top, AllPlanes);
+    ReleaseHeader(header);
+    if (!done) return false;
+    // One pass over the rows read: `rect`'s part into dst, and the byte above the colours
+    // cleared in the window's pixels, written only where the server had set it.
+    const int left = v.left - place.left, right = v.right - place.left;
+    const size_t bytes = static_cast<size_t>(rows) * width * 4 * 2;
+    SplitRows(rows, bytes, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const LONG screenY = onScreen.top + r;
+            uint32_t* row = stored.bits + (firstRow + r) * static_cast<size_t>(stored.stride);
+            if (screenY < v.top || screenY >= v.bottom) {
+                ClearTopBytes(row, width);
+                continue;
+            }
+            ClearTopBytes(row, left);
+            ClearTopBytes(row + right, width - right);
+            uint32_t* out = dst->bits + static_cast<size_t>(dy + screenY - rect.top) * dst->stride +
+                            (dx + v.left - rect.left);
+            if (CopyRowWithoutTopByte(row + left, out, right - left))
+                ClearTopBytes(row + left, right - left);
+        }
+    });
+    return true;
 }
 
 void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy) {
