@@ -328,7 +328,8 @@ int WINAPI SetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, const
             for (int x = 0; x < width; ++x) {
                 const uint8_t* pixel = row + static_cast<size_t>(x) * bytesPerPixel;
                 WriteBitmapWord(bitmap, x, y,
-                                pixel[0] | (pixel[1] << 8) | (static_cast<uint32_t>(pixel[2]) << 16));
+                                pixel[0] | (pixel[1] << 8) |
+                                    (static_cast<uint32_t>(pixel[2]) << 16));
             }
         }
     });

@@ -115,9 +115,8 @@ void SplitRows(int rows, size_t bytes, void (*run)(void*, int, int), void* conte
         run(context, 0, rows);
         return;
     }
-    std::call_once(forkHandlerInstalled, [] {
-        pthread_atfork(nullptr, nullptr, [] { pool = new Pool; });
-    });
+    std::call_once(forkHandlerInstalled,
+                   [] { pthread_atfork(nullptr, nullptr, [] { pool = new Pool; }); });
     Pool* owner = pool;
     Pass pass;
     pass.run = run;

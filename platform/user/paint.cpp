@@ -3,7 +3,9 @@
 // Writes on a window DC are recorded as a dirty rectangle and presented at ReleaseDC, before
 // the loop waits and before the screen is read; the screen DC reads and writes the desktop.
 // A window shown without its old pixels is filled from the screen DC's recent reads where they
-// cover it: other programs' drawing in the few milliseconds since such a read is not seen.
+// cover it: other programs' drawing in the few milliseconds since such a read is not seen. A
+// read beneath a hidden window whose pixels the desktop keeps fills the whole window at once,
+// and a read of what such a fill holds is copied from it.
 #include "user/user_private.h"
 
 #include <platform/row_workers.h>

@@ -1,8 +1,10 @@
 // x11_screen.cpp: the screen DC's services on the root window: reading what is visible now
 // (XShmGetImage, else XGetImage), writing over every window (IncludeInferiors) and inverting
-// rectangles with GXinvert, all clipped to the screen; and the pixel conversion between the
-// layer's 0x00RRGGBB surfaces and the server's images.
-// Limits: a direct copy for 32-bit 8-8-8 visuals, a slower per-pixel path for the others.
+// rectangles with GXinvert, all clipped to the screen; reads beneath a hidden window straight
+// into the shared image that holds its pixels; and the pixel conversion between the layer's
+// 0x00RRGGBB surfaces and the server's images.
+// Limits: a direct copy for 32-bit 8-8-8 visuals, a slower per-pixel path for the others; a
+// read beneath a window needs shared memory, that format, and the window's sides on the screen.
 #include "x11/x11_private.h"
 
 #include <platform/row_workers.h>
@@ -248,8 +250,8 @@ bool ReadBeneath(NativeWindow* window, const Surface& stored, const RECT& rect, 
                         std::min<LONG>(place.bottom, screenHeight)};
     const RECT v = ClipToScreenAndSurface(rect, dst->width, dst->height, dx, dy);
     if (place.left < 0 || place.right > screenWidth || onScreen.top >= onScreen.bottom ||
-        v.left >= v.right || v.left < onScreen.left || v.right > onScreen.right || v.top < onScreen.top ||
-        v.bottom > onScreen.bottom)
+        v.left >= v.right || v.left < onScreen.left || v.right > onScreen.right ||
+        v.top < onScreen.top || v.bottom > onScreen.bottom)
         return false;
     SettleScreen(onScreen); // a compositor may still be drawing there
     const int rows = onScreen.bottom - onScreen.top;
@@ -259,7 +261,8 @@ bool ReadBeneath(NativeWindow* window, const Surface& stored, const RECT& rect, 
         buffer->image->data + firstRow * static_cast<size_t>(buffer->image->bytes_per_line),
         &buffer->shm, static_cast<unsigned>(width), static_cast<unsigned>(rows));
     if (!header) return false;
-    const bool done = XShmGetImage(g.display, g.root, header, onScreen.left, onScreen.top, AllPlanes);
+    const bool done =
+        XShmGetImage(g.display, g.root, header, onScreen.left, onScreen.top, AllPlanes);
     ReleaseHeader(header);
     if (!done) return false;
     // One pass over the rows read: `rect`'s part into dst, and the byte above the colours

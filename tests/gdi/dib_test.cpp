@@ -138,3 +138,74 @@ TEST(DIBits, RowsOfEveryWidthRoundTripAndLeaveThePaddingAlone) {
         }
     }
 }
+
+TEST(DIBits, LargeExchangesMatchRowByRow) {
+    // Large enough that the rows are shared between the layer's workers: every scan line asked
+    // for lands in its place, with its padding cleared, and nothing else is touched.
+    constexpr int kWidth = 1201, kHeight = 800;
+    auto pixel = [](int x, int y) {
+        return static_cast<uint32_t>((x * 2654435761u) ^ (y * 40503u) ^ (x * y)) & 0x00FFFFFF;
+    };
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) pixels[static_cast<size_t>(y) * kWidth + x] = pixel(x, y);
+    struct Case {
+        int bits;
+        bool topDown;
+        UINT start, lines;
+    } cases[] = {{24, false, 0, kHeight}, {24, true, 0, kHeight}, {32, false, 0, kHeight},
+                 {32, true, 0, kHeight},  {24, false, 123, 500},  {24, true, 700, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.bits << " bits, " << (c.topDown ? "top-down" : "bottom-up") << ", lines "
+                     << c.start << " + " << c.lines);
+        HBITMAP source = CreateBitmap(kWidth, kHeight, 1, 32, pixels.data());
+        HDC dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info = DibHeader(kWidth, c.topDown ? -kHeight : kHeight, c.bits);
+        const size_t row = (static_cast<size_t>(kWidth) * c.bits / 8 + 3) / 4 * 4;
+        const int count = static_cast<int>(std::min<UINT>(c.lines, kHeight - c.start));
+        std::vector<uint8_t> dib(row * kHeight, 0xEE);
+        ASSERT_EQ(GetDIBits(dc, source, c.start, c.lines, dib.data(), &info, DIB_RGB_COLORS),
+                  count);
+        auto bitmapRow = [&](int scanLine) {
+            return c.topDown ? scanLine : kHeight - 1 - scanLine;
+        };
+        int wrong = 0;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* line = &dib[static_cast<size_t>(i) * row];
+            const int y = bitmapRow(static_cast<int>(c.start) + i);
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = line + static_cast<size_t>(x) * (c.bits / 8);
+                const uint32_t want = pixel(x, y);
+                wrong += p[0] != (want & 0xFF) || p[1] != ((want >> 8) & 0xFF) ||
+                         p[2] != (want >> 16) || (c.bits == 32 && p[3] != 0);
+            }
+            for (size_t k = static_cast<size_t>(kWidth) * c.bits / 8; k < row; ++k)
+                wrong += line[k] != 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(std::count(dib.begin() + static_cast<std::ptrdiff_t>(row * count), dib.end(),
+                             uint8_t{0xEE}),
+                  static_cast<std::ptrdiff_t>(row * (kHeight - count)))
+            << "rows past those asked for";
+
+        HBITMAP copy = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+        ASSERT_EQ(SetDIBits(dc, copy, c.start, c.lines, dib.data(), &info, DIB_RGB_COLORS), count);
+        HGDIOBJ previous = SelectObject(dc, copy);
+        wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const int scanLine = c.topDown ? y : kHeight - 1 - y;
+            const bool set = scanLine >= static_cast<int>(c.start) &&
+                             scanLine < static_cast<int>(c.start) + count;
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t want = set ? pixel(x, y) : 0;
+                wrong += GetPixel(dc, x, y) != RGB(want >> 16, (want >> 8) & 0xFF, want & 0xFF);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        SelectObject(dc, previous);
+        DeleteObject(copy);
+        DeleteObject(source);
+        DeleteDC(dc);
+    }
+}

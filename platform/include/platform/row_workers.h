@@ -19,8 +19,7 @@ void SplitRows(int rows, size_t bytes, void (*run)(void* context, int begin, int
                void* context);
 
 // The same for a callable body(begin, end).
-template <typename Body>
-void SplitRows(int rows, size_t bytes, Body&& body) {
+template <typename Body> void SplitRows(int rows, size_t bytes, Body&& body) {
     SplitRows(
         rows, bytes,
         [](void* context, int begin, int end) { (*static_cast<Body*>(context))(begin, end); },
