@@ -198,6 +198,19 @@ void ScreenSize(int* width, int* height) {
     *height = Alive() ? DisplayHeight(g.display, g.screen) : 0;
 }
 
+namespace {
+
+// CopyFromImage of a screen read, split between the layer's workers when large.
+void CopyRowsFromImage(const XImage* image, uint32_t* out, int outStride, int width, int rows) {
+    const size_t bytes = static_cast<size_t>(width) * rows * 8;
+    SplitRows(rows, bytes, [&](int begin, int end) {
+        CopyFromImage(image, 0, begin, out + static_cast<size_t>(begin) * outStride, outStride,
+                      width, end - begin);
+    });
+}
+
+} // namespace
+
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     // A root without pixels (rootless Xwayland) answers every read with BadMatch.
     if (!Alive() || !dst || !dst->bits || !ScreenReadable()) return;
@@ -217,8 +230,8 @@ void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
             header->height = rows; // the last band may be shorter
             done = XShmGetImage(g.display, g.root, header, v.left, v.top + y, AllPlanes);
             if (done)
-                CopyFromImage(header, 0, 0, out + static_cast<size_t>(y) * dst->stride,
-                              dst->stride, width, rows);
+                CopyRowsFromImage(header, out + static_cast<size_t>(y) * dst->stride, dst->stride,
+                                  width, rows);
         }
         ReleaseHeader(header);
         if (done) return;
@@ -226,7 +239,7 @@ void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     XImage* image = XGetImage(g.display, g.root, v.left, v.top, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return;
-    CopyFromImage(image, 0, 0, out, dst->stride, width, height);
+    CopyRowsFromImage(image, out, dst->stride, width, height);
     XDestroyImage(image);
 }
 
