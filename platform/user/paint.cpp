@@ -175,7 +175,7 @@ RECT PlaceOf(const Window& w) {
                 w.rect.top + w.surface.height};
 }
 
-bool HoldsPrefill(const Window& w) {
+bool CanBePrefilled(const Window& w) {
     return !w.visible && !w.minimized && w.native && w.surface.bits;
 }
 
@@ -191,7 +191,7 @@ void PrefillHiddenWindows(const RECT& rect, const Surface& dst, int dx, int dy,
                           const Window* done = nullptr) {
     ForgetStalePrefills();
     for (Window* w : StackingOrder()) {
-        if (w == done || !HoldsPrefill(*w)) continue;
+        if (w == done || !CanBePrefilled(*w)) continue;
         const RECT place = PlaceOf(*w);
         RECT overlap;
         if (!IntersectRect(&overlap, &rect, &place)) continue;
@@ -217,7 +217,7 @@ bool CopyFromPrefill(const RECT& rect, Surface* dst, int dx, int dy) {
         RECT overlap;
         if (!IntersectRect(&overlap, &rect, &fill.rect) || !EqualRect(&overlap, &rect)) continue;
         const Window* w = FindWindowRecord(fill.hwnd);
-        if (!w || !HoldsPrefill(*w) || w->surface.bits == dst->bits) continue;
+        if (!w || !CanBePrefilled(*w) || w->surface.bits == dst->bits) continue;
         const RECT place = PlaceOf(*w);
         CopyPixels(w->surface, rect.left - place.left, rect.top - place.top, *dst, dx, dy, width,
                    height);
@@ -231,7 +231,7 @@ bool CopyFromPrefill(const RECT& rect, Surface* dst, int dx, int dy) {
 Window* HiddenWindowAround(const RECT& rect, const Surface& dst) {
     if (!ActiveDriver().readBeneath) return nullptr;
     for (Window* w : StackingOrder()) {
-        if (!HoldsPrefill(*w) || !w->pixels.empty() || w->surface.bits == dst.bits) continue;
+        if (!CanBePrefilled(*w) || !w->pixels.empty() || w->surface.bits == dst.bits) continue;
         const RECT place = PlaceOf(*w);
         RECT overlap;
         if (!IntersectRect(&overlap, &rect, &place) || !EqualRect(&overlap, &rect)) continue;
