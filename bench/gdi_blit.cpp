@@ -99,7 +99,8 @@ BENCHMARK(BM_NewBitmapBlackness);
 
 // GetDIBits or SetDIBits of the whole bitmap as 24-bit rows, bottom-up (the tint's layout) or
 // top-down, of 1024 × 768 or of the given size (a maximized 4K repaint, which the layer splits
-// between its workers); bytes counted are the DIB's.
+// between its workers; 256 × 256, small enough to stay on one thread); bytes counted are the
+// DIB's.
 void DibRoundTrip(benchmark::State& state, bool set, bool bottomUp) {
     const int width = state.range(1) ? int(state.range(1)) : kWidth;
     const int height = state.range(2) ? int(state.range(2)) : kHeight;
@@ -130,8 +131,16 @@ void BM_SetDIBits24(benchmark::State& state) {
     DibRoundTrip(state, true, state.range(0) != 0);
 }
 // Arguments: 1 bottom-up, 0 top-down; width and height (0: 1024 × 768).
-BENCHMARK(BM_GetDIBits24)->Args({1, 0, 0})->Args({0, 0, 0})->Args({1, 3840, 2160});
-BENCHMARK(BM_SetDIBits24)->Args({1, 0, 0})->Args({0, 0, 0})->Args({1, 3840, 2160});
+BENCHMARK(BM_GetDIBits24)
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 3840, 2160})
+    ->Args({1, 256, 256});
+BENCHMARK(BM_SetDIBits24)
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 3840, 2160})
+    ->Args({1, 256, 256});
 
 } // namespace
 

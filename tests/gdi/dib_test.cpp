@@ -2,6 +2,8 @@
 // top-down.
 #include "gdi_fixture.h"
 
+#include "gdi/gdi_private.h"
+
 #include <cstring>
 
 TEST(DIBits, TwentyFourBitRowsAreBottomUpAndPaddedToFourBytes) {
@@ -208,4 +210,41 @@ TEST(DIBits, LargeExchangesMatchRowByRow) {
         DeleteObject(source);
         DeleteDC(dc);
     }
+}
+
+TEST(DIBits, EveryRowConversionAgreesWithTheBytes) {
+    // Each path the processor has (and the plain one everywhere), over widths around its steps
+    // of 4, 8 and 11 pixels: the same bytes, and nothing written past the row.
+    using plat::gdi::DibRowPath;
+    for (DibRowPath path : {DibRowPath::Wide, DibRowPath::Shuffle, DibRowPath::Plain}) {
+        plat::gdi::LimitDibRowPath(path);
+        for (int width = 1; width <= 70; ++width) {
+            SCOPED_TRACE(testing::Message()
+                         << "path " << static_cast<int>(path) << ", width " << width);
+            std::vector<uint32_t> pixels(static_cast<size_t>(width));
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<size_t>(x)] =
+                    0xA5000000u | (static_cast<uint32_t>(x) * 0x010305u + 0x203040u);
+            std::vector<uint8_t> row(static_cast<size_t>(width) * 3 + 40, 0xEE);
+            plat::gdi::PixelsTo24(pixels.data(), row.data(), width);
+            int wrong = 0;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(x)];
+                const uint8_t* at = &row[static_cast<size_t>(x) * 3];
+                wrong += at[0] != (p & 0xFF) || at[1] != ((p >> 8) & 0xFF) ||
+                         at[2] != ((p >> 16) & 0xFF);
+            }
+            for (size_t k = static_cast<size_t>(width) * 3; k < row.size(); ++k)
+                wrong += row[k] != 0xEE;
+            std::vector<uint32_t> back(static_cast<size_t>(width) + 10, 0xEEEEEEEE);
+            plat::gdi::PixelsFrom24(row.data(), back.data(), width);
+            for (int x = 0; x < width; ++x)
+                wrong +=
+                    back[static_cast<size_t>(x)] != (pixels[static_cast<size_t>(x)] & 0x00FFFFFF);
+            for (size_t k = static_cast<size_t>(width); k < back.size(); ++k)
+                wrong += back[k] != 0xEEEEEEEE;
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    plat::gdi::LimitDibRowPath(DibRowPath::Wide);
 }
