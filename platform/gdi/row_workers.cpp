@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <system_error>
 #include <thread>
@@ -26,7 +27,9 @@ constexpr size_t kMinBandBytes = size_t{256} << 10;
 // Bands a participant, so that one thread held up by the system does not hold up the pass.
 constexpr int kBandsPerParticipant = 3;
 
-struct Pass {
+} // namespace
+
+struct RowPass {
     void (*run)(void*, int, int) = nullptr;
     void* context = nullptr;
     int rows = 0;
@@ -35,6 +38,10 @@ struct Pass {
     int bandsDone = 0; // under the pool's mutex
     int joined = 0;    // workers inside the pass (under the mutex): the caller waits for them
 };
+
+namespace {
+
+using Pass = RowPass;
 
 struct Pool {
     std::mutex mutex;
@@ -108,42 +115,58 @@ int WantedWorkers() {
 
 } // namespace
 
-void SplitRows(int rows, size_t bytes, void (*run)(void*, int, int), void* context) {
-    if (rows <= 0) return;
+RowsInBackground::RowsInBackground(int rows, size_t bytes, void (*run)(void*, int, int),
+                                   void* context)
+    : rows_(rows), run_(run), context_(context) {
     const int wanted = WantedWorkers();
-    if (bytes < kRowWorkersMinBytes || rows < 2 || wanted == 0 || insidePass) {
-        run(context, 0, rows);
-        return;
-    }
+    if (rows < 2 || bytes < kRowWorkersMinBytes || wanted == 0 || insidePass) return;
     std::call_once(forkHandlerInstalled,
                    [] { pthread_atfork(nullptr, nullptr, [] { pool = new Pool; }); });
     Pool* owner = pool;
-    Pass pass;
-    pass.run = run;
-    pass.context = context;
-    pass.rows = rows;
     {
-        std::unique_lock lock(owner->mutex);
-        if (owner->pass) { // another thread's pass: this one runs alone
-            lock.unlock();
-            run(context, 0, rows);
-            return;
-        }
+        std::lock_guard lock(owner->mutex);
+        if (owner->pass) return; // another pass runs: this one runs alone
         StartWorkers(owner, wanted);
+        auto* pass = new (std::nothrow) Pass;
+        if (!pass) return;
+        pass->run = run;
+        pass->context = context;
+        pass->rows = rows;
         const size_t byBytes = std::max<size_t>(bytes / kMinBandBytes, 1);
         const size_t participants = static_cast<size_t>(owner->alive) + 1;
-        pass.bands = static_cast<int>(std::min<size_t>(
+        pass->bands = static_cast<int>(std::min<size_t>(
             {static_cast<size_t>(rows), byBytes, participants * kBandsPerParticipant}));
-        owner->pass = &pass;
+        owner->pass = pass;
+        pass_ = pass;
     }
     owner->workArrived.notify_all();
+}
+
+void RowsInBackground::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (rows_ <= 0) return;
+    if (!pass_) {
+        run_(context_, 0, rows_);
+        return;
+    }
+    Pool* owner = pool;
     insidePass = true;
-    const int done = TakeBands(pass);
+    const int done = TakeBands(*pass_);
     insidePass = false;
     std::unique_lock lock(owner->mutex);
-    pass.bandsDone += done;
-    owner->passDone.wait(lock, [&] { return pass.bandsDone == pass.bands && pass.joined == 0; });
+    pass_->bandsDone += done;
+    owner->passDone.wait(lock,
+                         [&] { return pass_->bandsDone == pass_->bands && pass_->joined == 0; });
     owner->pass = nullptr;
+    lock.unlock();
+    delete pass_;
+    pass_ = nullptr;
+}
+
+void SplitRows(int rows, size_t bytes, void (*run)(void*, int, int), void* context) {
+    RowsInBackground pass(rows, bytes, run, context);
+    pass.Finish();
 }
 
 int RowWorkersAlive() {

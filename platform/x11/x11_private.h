@@ -155,6 +155,7 @@ extern State g;
 struct TestOptions {
     bool disableShm = false;     // present and read the screen with XPutImage/XGetImage
     bool forceUnmapHide = false; // hide for a capture by unmapping, as without SHAPE copies
+    size_t beneathBandBytes = 0; // bands of a read beneath a window (0: the backend's own)
 };
 extern TestOptions testOptions;
 

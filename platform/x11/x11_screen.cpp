@@ -10,6 +10,7 @@
 #include <platform/row_workers.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,6 +129,11 @@ bool CopyRowWithoutTopByte(const uint32_t* in, uint32_t* out, int count) {
 void ClearTopBytes(uint32_t* row, int count) {
     for (int x = 0; x < count; ++x) row[x] &= 0x00FFFFFF;
 }
+
+// A read beneath a window goes in bands of about this size, up to kMaxBeneathBands of them: a
+// band's copy out of the window's pixels overlaps the server's filling of the next one.
+constexpr size_t kBeneathBandBytes = size_t{6} << 20;
+constexpr size_t kMaxBeneathBands = 4;
 
 // The window's shared buffer that holds the layer's pixels `stored`, or null.
 PixelBuffer* StorageHolding(X11Window* w, const Surface& stored) {
@@ -269,20 +275,12 @@ bool ReadBeneath(NativeWindow* window, const Surface& stored, const RECT& rect, 
     SettleScreen(onScreen); // a compositor may still be drawing there
     const int rows = onScreen.bottom - onScreen.top;
     const size_t firstRow = static_cast<size_t>(onScreen.top - place.top);
-    XImage* header = XShmCreateImage(
-        g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap,
-        buffer->image->data + firstRow * static_cast<size_t>(buffer->image->bytes_per_line),
-        &buffer->shm, static_cast<unsigned>(width), static_cast<unsigned>(rows));
-    if (!header) return false;
-    const bool done =
-        XShmGetImage(g.display, g.root, header, onScreen.left, onScreen.top, AllPlanes);
-    ReleaseHeader(header);
-    if (!done) return false;
-    // One pass over the rows read: `rect`'s part into dst, and the byte above the colours
-    // cleared in the window's pixels, written only where the server had set it.
+    // After each request, one pass over its rows: `rect`'s part into dst, and the byte above
+    // the colours cleared in the window's pixels, written only where the server had set it.
+    // A large place is read in a few bands, each copied by the workers while the server fills
+    // the next.
     const int left = v.left - place.left, right = v.right - place.left;
-    const size_t bytes = static_cast<size_t>(rows) * width * 4 * 2;
-    SplitRows(rows, bytes, [&](int begin, int end) {
+    auto copyRows = [&](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const LONG screenY = onScreen.top + r;
             uint32_t* row = stored.bits + (firstRow + r) * static_cast<size_t>(stored.stride);
@@ -297,7 +295,39 @@ bool ReadBeneath(NativeWindow* window, const Surface& stored, const RECT& rect, 
             if (CopyRowWithoutTopByte(row + left, out, right - left))
                 ClearTopBytes(row + left, right - left);
         }
-    });
+    };
+    struct BandCopy {
+        decltype(copyRows)* copy;
+        int first;
+        static void Run(void* context, int begin, int end) {
+            auto* band = static_cast<BandCopy*>(context);
+            (*band->copy)(band->first + begin, band->first + end);
+        }
+    };
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t bandBytes =
+        testOptions.beneathBandBytes ? testOptions.beneathBandBytes : kBeneathBandBytes;
+    const int bands = static_cast<int>(std::clamp<size_t>(
+        rowBytes * rows / bandBytes, 1, std::min<size_t>(kMaxBeneathBands, rows)));
+    BandCopy copies[kMaxBeneathBands];
+    std::optional<RowsInBackground> copying; // the band before the one being read
+    for (int band = 0; band < bands; ++band) {
+        const int begin = static_cast<int>(static_cast<long long>(rows) * band / bands);
+        const int end = static_cast<int>(static_cast<long long>(rows) * (band + 1) / bands);
+        XImage* header = XShmCreateImage(
+            g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap,
+            buffer->image->data +
+                (firstRow + begin) * static_cast<size_t>(buffer->image->bytes_per_line),
+            &buffer->shm, static_cast<unsigned>(width), static_cast<unsigned>(end - begin));
+        const bool done = header && XShmGetImage(g.display, g.root, header, onScreen.left,
+                                                 onScreen.top + begin, AllPlanes);
+        if (header) ReleaseHeader(header);
+        copying.reset();
+        if (!done) return false;
+        copies[band] = BandCopy{&copyRows, begin};
+        copying.emplace(end - begin, rowBytes * 2 * (end - begin), BandCopy::Run, &copies[band]);
+    }
+    copying.reset();
     return true;
 }
 

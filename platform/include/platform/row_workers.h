@@ -18,6 +18,28 @@ constexpr size_t kRowWorkersMinBytes = size_t{1} << 20;
 void SplitRows(int rows, size_t bytes, void (*run)(void* context, int begin, int end),
                void* context);
 
+// A pass the workers start on at once while its caller does something else (waits for the
+// display), ended by Finish or the destructor: the caller then takes the bands left and waits
+// for the others. A small pass, or one without workers, runs whole in Finish. While one runs,
+// other passes run on their callers alone.
+struct RowPass;
+class RowsInBackground {
+  public:
+    RowsInBackground(int rows, size_t bytes, void (*run)(void* context, int begin, int end),
+                     void* context);
+    ~RowsInBackground() { Finish(); }
+    void Finish();
+    RowsInBackground(const RowsInBackground&) = delete;
+    RowsInBackground& operator=(const RowsInBackground&) = delete;
+
+  private:
+    RowPass* pass_ = nullptr; // shared with the workers; null: runs whole in Finish
+    int rows_;
+    void (*run_)(void*, int, int);
+    void* context_;
+    bool finished_ = false;
+};
+
 // The same for a callable body(begin, end).
 template <typename Body> void SplitRows(int rows, size_t bytes, Body&& body) {
     SplitRows(
