@@ -1,4 +1,5 @@
-// row_workers.cpp: the platform layer's few worker threads for large row passes (SplitRows).
+// row_workers.cpp: the platform layer's few worker threads for large row passes (SplitRows,
+// RowsInBackground).
 // Started on first need, they sleep on a condition variable between passes and end after
 // kRowWorkerIdleMs without work, so an idle clock keeps no extra thread. The caller takes bands
 // too and sleeps until the last one is done; nothing spins.
@@ -41,13 +42,11 @@ struct RowPass {
 
 namespace {
 
-using Pass = RowPass;
-
 struct Pool {
     std::mutex mutex;
     std::condition_variable workArrived;
     std::condition_variable passDone;
-    Pass* pass = nullptr;
+    RowPass* pass = nullptr;
     int alive = 0;
     int idleMs = kRowWorkerIdleMs;
 };
@@ -59,7 +58,7 @@ std::once_flag forkHandlerInstalled;
 
 thread_local bool insidePass = false;
 
-int TakeBands(Pass& pass) {
+int TakeBands(RowPass& pass) {
     int done = 0;
     for (int band; (band = pass.nextBand.fetch_add(1)) < pass.bands; ++done) {
         const long long begin = static_cast<long long>(pass.rows) * band / pass.bands;
@@ -74,7 +73,7 @@ void WorkerLoop(Pool* owner) {
     std::unique_lock lock(owner->mutex);
     auto idleSince = std::chrono::steady_clock::now();
     for (;;) {
-        Pass* pass = owner->pass;
+        RowPass* pass = owner->pass;
         if (pass && pass->nextBand.load() < pass->bands) {
             ++pass->joined;
             lock.unlock();
@@ -127,7 +126,7 @@ RowsInBackground::RowsInBackground(int rows, size_t bytes, void (*run)(void*, in
         std::lock_guard lock(owner->mutex);
         if (owner->pass) return; // another pass runs: this one runs alone
         StartWorkers(owner, wanted);
-        auto* pass = new (std::nothrow) Pass;
+        auto* pass = new (std::nothrow) RowPass;
         if (!pass) return;
         pass->run = run;
         pass->context = context;
