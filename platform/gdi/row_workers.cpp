@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
+#include <signal.h>
 #include <system_error>
 #include <thread>
 
@@ -94,16 +95,21 @@ void WorkerLoop(Pool* owner) {
     }
 }
 
-// Starts workers up to `wanted`; as many as the system gives.
+// Starts workers up to `wanted`; as many as the system gives. They start with every signal
+// blocked, so the program's signal handlers run on its own thread, as they did without them.
 void StartWorkers(Pool* owner, int wanted) {
+    sigset_t all, kept;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &kept);
     while (owner->alive < wanted) {
         try {
             std::thread(WorkerLoop, owner).detach();
         } catch (const std::system_error&) {
-            return;
+            break;
         }
         ++owner->alive;
     }
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
 }
 
 int WantedWorkers() {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <signal.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +20,8 @@ namespace {
 
 using plat::kRowWorkersMinBytes;
 using plat::SplitRows;
+
+const std::thread::id mainThread = std::this_thread::get_id();
 
 struct Bands {
     std::vector<std::pair<int, int>> ranges;
@@ -99,6 +102,23 @@ TEST(RowWorkers, LargePassesAreSharedAndTheWorkersEndWhenIdle) {
     // And a later pass starts them again.
     EXPECT_EQ(RowsCoveredOnceEach(RunPass(600, 64 * kRowWorkersMinBytes), 600), 600);
     plat::SetRowWorkerIdleMs(plat::kRowWorkerIdleMs);
+}
+
+TEST(RowWorkers, WorkersTakeNoSignals) {
+    // A signal the program handles (the end of the session) must reach its own thread.
+    std::atomic<int> unblocked{0}, seen{0};
+    SplitRows(600, 64 * kRowWorkersMinBytes, [&](int, int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        if (std::this_thread::get_id() == mainThread) return;
+        ++seen;
+        unblocked += !sigismember(&mask, SIGTERM) || !sigismember(&mask, SIGHUP);
+    });
+    if (std::thread::hardware_concurrency() >= 2) {
+        EXPECT_GT(seen.load(), 0);
+    }
+    EXPECT_EQ(unblocked.load(), 0);
 }
 
 TEST(RowWorkers, APassInsideAPassRunsOnItsThread) {
