@@ -13,9 +13,11 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 
 struct Pair {
+    explicit Pair(int width = kWidth, int height = kHeight)
+        : a(CreateBitmap(width, height, 1, 32, nullptr)),
+          b(CreateBitmap(width, height, 1, 32, nullptr)) {}
     HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
-    HBITMAP a = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
-    HBITMAP b = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+    HBITMAP a, b;
     HGDIOBJ oldSrc = SelectObject(src, a), oldDst = SelectObject(dst, b);
     ~Pair() {
         SelectObject(src, oldSrc);
@@ -96,23 +98,27 @@ void BM_NewBitmapBlackness(benchmark::State& state) {
 BENCHMARK(BM_NewBitmapBlackness);
 
 // GetDIBits or SetDIBits of the whole bitmap as 24-bit rows, bottom-up (the tint's layout) or
-// top-down; bytes counted are the DIB's.
+// top-down, of 1024 × 768 or of the given size (a maximized 4K repaint, which the layer splits
+// between its workers; 256 × 256, small enough to stay on one thread); bytes counted are the
+// DIB's.
 void DibRoundTrip(benchmark::State& state, bool set, bool bottomUp) {
-    Pair pair;
+    const int width = state.range(1) ? int(state.range(1)) : kWidth;
+    const int height = state.range(2) ? int(state.range(2)) : kHeight;
+    Pair pair(width, height);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = bottomUp ? kHeight : -kHeight;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = bottomUp ? height : -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> bits(size_t(kWidth) * kHeight * 3, 0x5A);
+    std::vector<uint8_t> bits(size_t(width) * height * 3, 0x5A);
     SelectObject(pair.src, pair.oldSrc); // a bitmap is exchanged while selected nowhere
     for (auto _ : state) {
         if (set)
-            SetDIBits(pair.src, pair.a, 0, kHeight, bits.data(), &info, DIB_RGB_COLORS);
+            SetDIBits(pair.src, pair.a, 0, height, bits.data(), &info, DIB_RGB_COLORS);
         else
-            GetDIBits(pair.src, pair.a, 0, kHeight, bits.data(), &info, DIB_RGB_COLORS);
+            GetDIBits(pair.src, pair.a, 0, height, bits.data(), &info, DIB_RGB_COLORS);
         benchmark::ClobberMemory();
     }
     pair.oldSrc = SelectObject(pair.src, pair.a);
@@ -124,9 +130,17 @@ void BM_GetDIBits24(benchmark::State& state) {
 void BM_SetDIBits24(benchmark::State& state) {
     DibRoundTrip(state, true, state.range(0) != 0);
 }
-// Argument: 1 bottom-up, 0 top-down.
-BENCHMARK(BM_GetDIBits24)->Arg(1)->Arg(0);
-BENCHMARK(BM_SetDIBits24)->Arg(1)->Arg(0);
+// Arguments: 1 bottom-up, 0 top-down; width and height (0: 1024 × 768).
+BENCHMARK(BM_GetDIBits24)
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 3840, 2160})
+    ->Args({1, 256, 256});
+BENCHMARK(BM_SetDIBits24)
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 3840, 2160})
+    ->Args({1, 256, 256});
 
 } // namespace
 

@@ -75,6 +75,14 @@ void TimedReadScreen(const RECT& rect, plat::Surface* dst, int dx, int dy) {
     if (span.hidden) span.reading += Clock::now() - start;
 }
 
+bool TimedReadBeneath(plat::NativeWindow* window, const plat::Surface& stored, const RECT& rect,
+                      plat::Surface* dst, int dx, int dy) {
+    const auto start = Clock::now();
+    const bool done = plat::kX11Driver.readBeneath(window, stored, rect, dst, dx, dy);
+    if (span.hidden) span.reading += Clock::now() - start;
+    return done;
+}
+
 void TimedSleep(uint32_t ms) {
     const auto start = Clock::now();
     plat::kX11Driver.sleep(ms);
@@ -87,6 +95,7 @@ plat::Driver TimedDriver() {
     driver.setVisible = TimedSetVisible;
     driver.sleep = TimedSleep;
     driver.readScreen = TimedReadScreen;
+    driver.readBeneath = TimedReadBeneath;
     driver.present = TimedPresent;
     return driver;
 }

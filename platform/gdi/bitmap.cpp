@@ -5,6 +5,8 @@
 // buffers of 1 MiB and more are mappings of their own, in huge pages where the system has them.
 #include "gdi/gdi_private.h"
 
+#include <platform/row_workers.h>
+
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -316,31 +318,35 @@ int WINAPI GetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, LPVOI
     const int bytesPerPixel = dib.bitsPerPixel / 8;
     const int width = dib.width < bitmap->width ? dib.width : bitmap->width;
     const size_t filled = static_cast<size_t>(width) * bytesPerPixel;
-    for (int i = 0; i < dib.count; ++i) {
-        uint8_t* row = out + static_cast<size_t>(i) * dib.rowBytes;
-        int y = dib.RowOf(dib.first + i);
-        if (y < 0 || y >= bitmap->height) {
-            std::memset(row, 0, dib.rowBytes);
-            continue;
+    // Rows are independent: a large exchange is split between the layer's workers.
+    const size_t touched = static_cast<size_t>(dib.count) * (dib.rowBytes + 4 * width);
+    plat::SplitRows(dib.count, touched, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            uint8_t* row = out + static_cast<size_t>(i) * dib.rowBytes;
+            int y = dib.RowOf(dib.first + i);
+            if (y < 0 || y >= bitmap->height) {
+                std::memset(row, 0, dib.rowBytes);
+                continue;
+            }
+            // Padding, and any part wider than the bitmap, reads as zero.
+            std::memset(row + filled, 0, dib.rowBytes - filled);
+            if (bitmap->bitsPerPixel == 32) {
+                if (dib.bitsPerPixel == 24)
+                    PixelsTo24(ColourRow(bitmap, y), row, width);
+                else
+                    PixelsTo32(ColourRow(bitmap, y), row, width);
+                continue;
+            }
+            std::memset(row, 0, filled);
+            for (int x = 0; x < width; ++x) {
+                uint32_t rgb = ReadBitmapWord(bitmap, x, y);
+                uint8_t* pixel = row + static_cast<size_t>(x) * bytesPerPixel;
+                pixel[0] = static_cast<uint8_t>(rgb);
+                pixel[1] = static_cast<uint8_t>(rgb >> 8);
+                pixel[2] = static_cast<uint8_t>(rgb >> 16);
+            }
         }
-        // Padding, and any part wider than the bitmap, reads as zero.
-        std::memset(row + filled, 0, dib.rowBytes - filled);
-        if (bitmap->bitsPerPixel == 32) {
-            if (dib.bitsPerPixel == 24)
-                PixelsTo24(ColourRow(bitmap, y), row, width);
-            else
-                PixelsTo32(ColourRow(bitmap, y), row, width);
-            continue;
-        }
-        std::memset(row, 0, filled);
-        for (int x = 0; x < width; ++x) {
-            uint32_t rgb = ReadBitmapWord(bitmap, x, y);
-            uint8_t* pixel = row + static_cast<size_t>(x) * bytesPerPixel;
-            pixel[0] = static_cast<uint8_t>(rgb);
-            pixel[1] = static_cast<uint8_t>(rgb >> 8);
-            pixel[2] = static_cast<uint8_t>(rgb >> 16);
-        }
-    }
+    });
     return dib.count;
 }
 
@@ -355,23 +361,27 @@ int WINAPI SetDIBits(HDC dcHandle, HBITMAP handle, UINT start, UINT lines, const
     auto* in = static_cast<const uint8_t*>(bits);
     const int bytesPerPixel = dib.bitsPerPixel / 8;
     const int width = dib.width < bitmap->width ? dib.width : bitmap->width;
-    for (int i = 0; i < dib.count; ++i) {
-        const uint8_t* row = in + static_cast<size_t>(i) * dib.rowBytes;
-        int y = dib.RowOf(dib.first + i);
-        if (y < 0 || y >= bitmap->height) continue;
-        if (bitmap->bitsPerPixel == 32) {
-            if (dib.bitsPerPixel == 24)
-                PixelsFrom24(row, ColourRow(bitmap, y), width);
-            else
-                PixelsFrom32(row, ColourRow(bitmap, y), width);
-            continue;
+    const size_t touched = static_cast<size_t>(dib.count) * (dib.rowBytes + 4 * width);
+    plat::SplitRows(dib.count, touched, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const uint8_t* row = in + static_cast<size_t>(i) * dib.rowBytes;
+            int y = dib.RowOf(dib.first + i);
+            if (y < 0 || y >= bitmap->height) continue;
+            if (bitmap->bitsPerPixel == 32) {
+                if (dib.bitsPerPixel == 24)
+                    PixelsFrom24(row, ColourRow(bitmap, y), width);
+                else
+                    PixelsFrom32(row, ColourRow(bitmap, y), width);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* pixel = row + static_cast<size_t>(x) * bytesPerPixel;
+                WriteBitmapWord(bitmap, x, y,
+                                pixel[0] | (pixel[1] << 8) |
+                                    (static_cast<uint32_t>(pixel[2]) << 16));
+            }
         }
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* pixel = row + static_cast<size_t>(x) * bytesPerPixel;
-            WriteBitmapWord(bitmap, x, y,
-                            pixel[0] | (pixel[1] << 8) | (static_cast<uint32_t>(pixel[2]) << 16));
-        }
-    }
+    });
     return dib.count;
 }
 

@@ -1,7 +1,8 @@
 // dib_rows.cpp: the row conversions between colour pixels (0x00RRGGBB words) and the rows of
 // device-independent bitmaps (bytes B, G, R for 24 bits a pixel, B, G, R, 0 for 32), a whole
-// row a call. On x86 the 24-bit rows go through byte shuffles (SSSE3, chosen at the first call
-// when the processor has them); elsewhere, and on older processors, four pixels to three words.
+// row a call. On x86 the 24-bit rows go through byte shuffles (AVX2 or SSSE3, chosen at the
+// first call by what the processor has); elsewhere, and on older processors, four pixels to
+// three words.
 // Limits: the shuffles assume a little-endian host, as x86 is.
 #include "gdi/gdi_private.h"
 
@@ -9,7 +10,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace plat::gdi {
@@ -89,16 +90,63 @@ __attribute__((target("ssse3"))) void ShuffleFrom24(const uint8_t* in, uint32_t*
     PlainFrom24(in, out + x, count - x);
 }
 
+// Eight pixels a step with AVX2: the 128-bit shuffle in each half, then the two halves' 12
+// bytes moved together (or apart, from 24) by a permute of 32-bit words. Stores and loads are
+// 32 bytes, so these loops too stop short of the end and hand the rest to the 16-byte ones.
+__attribute__((target("avx2"))) void WideShuffleTo24(const uint32_t* in, uint8_t* out, int count) {
+    const __m256i order = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15, 0,
+                                           1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+    const __m256i together = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    int x = 0;
+    for (; 3 * x + 32 <= 3 * count; x += 8, out += 24) {
+        __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, order), together);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+    }
+    ShuffleTo24(in + x, out, count - x);
+}
+
+__attribute__((target("avx2"))) void WideShuffleFrom24(const uint8_t* in, uint32_t* out,
+                                                       int count) {
+    const __m256i apart = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+    const __m256i order =
+        _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2,
+                         -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+    int x = 0;
+    for (; 3 * x + 32 <= 3 * count; x += 8, in += 24) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        __m256i halves = _mm256_permutevar8x32_epi32(bytes, apart);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_shuffle_epi8(halves, order));
+    }
+    ShuffleFrom24(in, out + x, count - x);
+}
+
+DibRowPath fastestAllowed = DibRowPath::Wide;
+
 bool HaveShuffles() {
     static const bool have = __builtin_cpu_supports("ssse3");
-    return have;
+    return have && fastestAllowed <= DibRowPath::Shuffle;
+}
+bool HaveWideShuffles() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have && fastestAllowed <= DibRowPath::Wide;
 }
 #endif
 
 } // namespace
 
+void LimitDibRowPath(DibRowPath path) {
+#ifdef VITRANE2_DIB_SHUFFLES
+    fastestAllowed = path;
+#else
+    (void)path;
+#endif
+}
+
 void PixelsTo24(const uint32_t* in, uint8_t* out, int count) {
 #ifdef VITRANE2_DIB_SHUFFLES
+    if (HaveWideShuffles()) return WideShuffleTo24(in, out, count);
     if (HaveShuffles()) return ShuffleTo24(in, out, count);
 #endif
     PlainTo24(in, out, count);
@@ -106,6 +154,7 @@ void PixelsTo24(const uint32_t* in, uint8_t* out, int count) {
 
 void PixelsFrom24(const uint8_t* in, uint32_t* out, int count) {
 #ifdef VITRANE2_DIB_SHUFFLES
+    if (HaveWideShuffles()) return WideShuffleFrom24(in, out, count);
     if (HaveShuffles()) return ShuffleFrom24(in, out, count);
 #endif
     PlainFrom24(in, out, count);

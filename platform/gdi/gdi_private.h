@@ -202,6 +202,10 @@ void PixelsTo24(const uint32_t* in, uint8_t* out, int count);
 void PixelsFrom24(const uint8_t* in, uint32_t* out, int count);
 void PixelsTo32(const uint32_t* in, uint8_t* out, int count);
 void PixelsFrom32(const uint8_t* in, uint32_t* out, int count);
+// The 24-bit conversions, fastest first; each is used only where the processor has it.
+enum class DibRowPath { Wide, Shuffle, Plain };
+// Keeps the 24-bit conversions to `path` or slower ones (tests take every path in turn).
+void LimitDibRowPath(DibRowPath path);
 
 extern const FormatOps kFormat32;
 extern const FormatOps kFormat1;

@@ -920,6 +920,7 @@ const Driver kHeadlessDriver = {
     headless::Composites,
     headless::SetLayered,
     nullptr, // windowStorage: the layer keeps each window's pixels
+    nullptr, // readBeneath: no pixels of the layer's are kept by the desktop
 };
 
 } // namespace plat

@@ -3,8 +3,12 @@
 // Writes on a window DC are recorded as a dirty rectangle and presented at ReleaseDC, before
 // the loop waits and before the screen is read; the screen DC reads and writes the desktop.
 // A window shown without its old pixels is filled from the screen DC's recent reads where they
-// cover it: other programs' drawing in the few milliseconds since such a read is not seen.
+// cover it: other programs' drawing in the few milliseconds since such a read is not seen. A
+// read beneath a hidden window whose pixels the desktop keeps fills the whole window at once,
+// and a read of what such a fill holds is copied from it.
 #include "user/user_private.h"
+
+#include <platform/row_workers.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -152,28 +156,88 @@ void ForgetStalePrefills() {
     std::erase_if(prefills, [now](const Prefill& p) { return now - p.tick > kShadowReadLifeMs; });
 }
 
+// Copies a w × h block of pixels between surfaces, split between the layer's workers when
+// large (a maximized window's pixels while it is off the screen).
+void CopyPixels(const Surface& from, LONG fx, LONG fy, const Surface& to, LONG tx, LONG ty, LONG w,
+                LONG h) {
+    if (w <= 0 || h <= 0) return;
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    SplitRows(static_cast<int>(h), rowBytes * 2 * static_cast<size_t>(h), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            std::memcpy(to.bits + static_cast<size_t>(ty + y) * to.stride + tx,
+                        from.bits + static_cast<size_t>(fy + y) * from.stride + fx, rowBytes);
+        }
+    });
+}
+
+RECT PlaceOf(const Window& w) {
+    return RECT{w.rect.left, w.rect.top, w.rect.left + w.surface.width,
+                w.rect.top + w.surface.height};
+}
+
+bool CanBePrefilled(const Window& w) {
+    return !w.visible && !w.minimized && w.native && w.surface.bits;
+}
+
+void RememberPrefill(const Window& w, const RECT& rect) {
+    if (prefills.empty()) placesAtPrefills = WindowPlaces();
+    if (prefills.size() == kMaxPrefills) prefills.erase(prefills.begin());
+    prefills.push_back({w.handle, rect, ActiveDriver().tickCount()});
+}
+
 // Copies what a screen read of `rect` put into `dst` at (dx, dy) into the surfaces of the
-// hidden windows it covers.
-void PrefillHiddenWindows(const RECT& rect, const Surface& dst, int dx, int dy) {
+// hidden windows it covers (but `done`, which has it already).
+void PrefillHiddenWindows(const RECT& rect, const Surface& dst, int dx, int dy,
+                          const Window* done = nullptr) {
     ForgetStalePrefills();
     for (Window* w : StackingOrder()) {
-        if (w->visible || w->minimized || !w->native || !w->surface.bits) continue;
-        RECT inWindow{w->rect.left, w->rect.top, w->rect.left + w->surface.width,
-                      w->rect.top + w->surface.height};
+        if (w == done || !CanBePrefilled(*w)) continue;
+        const RECT place = PlaceOf(*w);
         RECT overlap;
-        if (!IntersectRect(&overlap, &rect, &inWindow)) continue;
-        const size_t rowBytes = static_cast<size_t>(overlap.right - overlap.left) * 4;
-        for (LONG y = overlap.top; y < overlap.bottom; ++y) {
-            std::memcpy(w->surface.bits + static_cast<size_t>(y - w->rect.top) * w->surface.stride +
-                            (overlap.left - w->rect.left),
-                        dst.bits + static_cast<size_t>(dy + y - rect.top) * dst.stride +
-                            (dx + overlap.left - rect.left),
-                        rowBytes);
-        }
-        if (prefills.empty()) placesAtPrefills = WindowPlaces();
-        if (prefills.size() == kMaxPrefills) prefills.erase(prefills.begin());
-        prefills.push_back({w->handle, overlap, ActiveDriver().tickCount()});
+        if (!IntersectRect(&overlap, &rect, &place)) continue;
+        CopyPixels(dst, dx + overlap.left - rect.left, dy + overlap.top - rect.top, w->surface,
+                   overlap.left - place.left, overlap.top - place.top, overlap.right - overlap.left,
+                   overlap.bottom - overlap.top);
+        RememberPrefill(*w, overlap);
     }
+}
+
+// A read of what is already in a hidden window's fresh prefill (the title strip after the
+// backdrop beneath it): copied from there, without a second round trip to the display.
+bool CopyFromPrefill(const RECT& rect, Surface* dst, int dx, int dy) {
+    // Only a read that lies on the screen and on dst: readScreen leaves the rest as it was.
+    const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+    RECT screen{0, 0, screenShadow.width, screenShadow.height}, onScreen;
+    if (width <= 0 || height <= 0 || !IntersectRect(&onScreen, &rect, &screen) ||
+        !EqualRect(&onScreen, &rect) || dx < 0 || dy < 0 || dx + width > dst->width ||
+        dy + height > dst->height)
+        return false;
+    ForgetStalePrefills();
+    for (const Prefill& fill : prefills) {
+        RECT overlap;
+        if (!IntersectRect(&overlap, &rect, &fill.rect) || !EqualRect(&overlap, &rect)) continue;
+        const Window* w = FindWindowRecord(fill.hwnd);
+        if (!w || !CanBePrefilled(*w) || w->surface.bits == dst->bits) continue;
+        const RECT place = PlaceOf(*w);
+        CopyPixels(w->surface, rect.left - place.left, rect.top - place.top, *dst, dx, dy, width,
+                   height);
+        return true;
+    }
+    return false;
+}
+
+// A hidden window whose place holds `rect` and whose pixels the desktop keeps, when reading its
+// whole place costs little more than reading `rect`: that one read then also serves its show.
+Window* HiddenWindowAround(const RECT& rect, const Surface& dst) {
+    if (!ActiveDriver().readBeneath) return nullptr;
+    for (Window* w : StackingOrder()) {
+        if (!CanBePrefilled(*w) || !w->pixels.empty() || w->surface.bits == dst.bits) continue;
+        const RECT place = PlaceOf(*w);
+        RECT overlap;
+        if (!IntersectRect(&overlap, &rect, &place) || !EqualRect(&overlap, &rect)) continue;
+        if (Area(rect) * 2 >= Area(place)) return w;
+    }
+    return nullptr;
 }
 
 void ScreenBeforeRead(void*, const RECT& rect) {
@@ -193,6 +257,15 @@ bool ScreenInvert(void*, const RECT& rect) {
 }
 bool ScreenReadInto(void*, const RECT& rect, Surface* dst, int dx, int dy) {
     FlushPresents();
+    if (CopyFromPrefill(rect, dst, dx, dy)) return true;
+    if (Window* w = HiddenWindowAround(rect, *dst);
+        w && ActiveDriver().readBeneath(w->native, w->surface, rect, dst, dx, dy)) {
+        RECT place = PlaceOf(*w), screen{0, 0, screenShadow.width, screenShadow.height};
+        ForgetStalePrefills();
+        if (IntersectRect(&place, &place, &screen)) RememberPrefill(*w, place);
+        PrefillHiddenWindows(rect, *dst, dx, dy, w);
+        return true;
+    }
     ActiveDriver().readScreen(rect, dst, dx, dy);
     PrefillHiddenWindows(rect, *dst, dx, dy);
     return true;

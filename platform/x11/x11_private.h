@@ -155,6 +155,7 @@ extern State g;
 struct TestOptions {
     bool disableShm = false;     // present and read the screen with XPutImage/XGetImage
     bool forceUnmapHide = false; // hide for a capture by unmapping, as without SHAPE copies
+    size_t beneathBandBytes = 0; // bands of a read beneath a window (0: the backend's own)
 };
 extern TestOptions testOptions;
 
@@ -213,6 +214,8 @@ void CopyToImage(XImage* image, int ix, int iy, const uint32_t* src, int srcStri
 void CopyFromImage(const XImage* image, int ix, int iy, uint32_t* dst, int dstStride, int w, int h);
 void ScreenSize(int* width, int* height);
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy);
+bool ReadBeneath(NativeWindow* window, const Surface& stored, const RECT& rect, Surface* dst,
+                 int dx, int dy);
 void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy);
 void InvertScreen(const RECT& rect);
 

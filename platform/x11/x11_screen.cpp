@@ -1,11 +1,16 @@
 // x11_screen.cpp: the screen DC's services on the root window: reading what is visible now
 // (XShmGetImage, else XGetImage), writing over every window (IncludeInferiors) and inverting
-// rectangles with GXinvert, all clipped to the screen; and the pixel conversion between the
-// layer's 0x00RRGGBB surfaces and the server's images.
-// Limits: a direct copy for 32-bit 8-8-8 visuals, a slower per-pixel path for the others.
+// rectangles with GXinvert, all clipped to the screen; reads beneath a hidden window straight
+// into the shared image that holds its pixels; and the pixel conversion between the layer's
+// 0x00RRGGBB surfaces and the server's images.
+// Limits: a direct copy for 32-bit 8-8-8 visuals, a slower per-pixel path for the others; a
+// read beneath a window needs shared memory, that format, and the window's sides on the screen.
 #include "x11/x11_private.h"
 
+#include <platform/row_workers.h>
+
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,18 +104,45 @@ XImage* SharedScreenImage(int width, int height) {
 }
 
 // Copies a row of the server's 32-bit pixels without the byte above blue, green and red, which
-// is whatever the server left there. Four pixels a step: the screen reads of a full repaint
-// run while the window is off the screen.
-void CopyRowWithoutTopByte(const uint32_t* in, uint32_t* out, int count) {
+// is whatever the server left there (a compositor may leave 0xFF). Four pixels a step: the
+// screen reads of a full repaint run while the window is off the screen. True when some pixel
+// had that byte set.
+bool CopyRowWithoutTopByte(const uint32_t* in, uint32_t* out, int count) {
     using Lanes = uint32_t __attribute__((vector_size(16)));
+    Lanes seen{};
     int x = 0;
     for (; x + 4 <= count; x += 4) {
         Lanes lanes;
         std::memcpy(&lanes, in + x, sizeof lanes);
+        seen |= lanes;
         lanes &= 0x00FFFFFF;
         std::memcpy(out + x, &lanes, sizeof lanes);
     }
-    for (; x < count; ++x) out[x] = in[x] & 0x00FFFFFF;
+    uint32_t top = (seen[0] | seen[1] | seen[2] | seen[3]) & 0xFF000000;
+    for (; x < count; ++x) {
+        top |= in[x] & 0xFF000000;
+        out[x] = in[x] & 0x00FFFFFF;
+    }
+    return top != 0;
+}
+
+void ClearTopBytes(uint32_t* row, int count) {
+    for (int x = 0; x < count; ++x) row[x] &= 0x00FFFFFF;
+}
+
+// A read beneath a window goes in bands of about this size, up to kMaxBeneathBands of them: a
+// band's copy out of the window's pixels overlaps the server's filling of the next one.
+constexpr size_t kBeneathBandBytes = size_t{6} << 20;
+constexpr size_t kMaxBeneathBands = 4;
+
+// The window's shared buffer that holds the layer's pixels `stored`, or null.
+PixelBuffer* StorageHolding(X11Window* w, const Surface& stored) {
+    for (PixelBuffer* buffer : {&w->backing, &w->parkedStorage}) {
+        if (buffer->image && buffer->shared &&
+            reinterpret_cast<uint32_t*>(buffer->image->data) == stored.bits)
+            return buffer;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -172,6 +204,19 @@ void ScreenSize(int* width, int* height) {
     *height = Alive() ? DisplayHeight(g.display, g.screen) : 0;
 }
 
+namespace {
+
+// CopyFromImage of a screen read, split between the layer's workers when large.
+void CopyRowsFromImage(const XImage* image, uint32_t* out, int outStride, int width, int rows) {
+    const size_t bytes = static_cast<size_t>(width) * rows * 8;
+    SplitRows(rows, bytes, [&](int begin, int end) {
+        CopyFromImage(image, 0, begin, out + static_cast<size_t>(begin) * outStride, outStride,
+                      width, end - begin);
+    });
+}
+
+} // namespace
+
 void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     // A root without pixels (rootless Xwayland) answers every read with BadMatch.
     if (!Alive() || !dst || !dst->bits || !ScreenReadable()) return;
@@ -191,8 +236,8 @@ void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
             header->height = rows; // the last band may be shorter
             done = XShmGetImage(g.display, g.root, header, v.left, v.top + y, AllPlanes);
             if (done)
-                CopyFromImage(header, 0, 0, out + static_cast<size_t>(y) * dst->stride,
-                              dst->stride, width, rows);
+                CopyRowsFromImage(header, out + static_cast<size_t>(y) * dst->stride, dst->stride,
+                                  width, rows);
         }
         ReleaseHeader(header);
         if (done) return;
@@ -200,8 +245,90 @@ void ReadScreen(const RECT& rect, Surface* dst, int dx, int dy) {
     XImage* image = XGetImage(g.display, g.root, v.left, v.top, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return;
-    CopyFromImage(image, 0, 0, out, dst->stride, width, height);
+    CopyRowsFromImage(image, out, dst->stride, width, height);
     XDestroyImage(image);
+}
+
+bool ReadBeneath(NativeWindow* window, const Surface& stored, const RECT& rect, Surface* dst,
+                 int dx, int dy) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || !dst || !dst->bits || !stored.bits || !ScreenReadable()) return false;
+    if (!w->shapeHidden && !w->unmapHidden) return false; // what lies beneath is not on show
+    PixelBuffer* buffer = StorageHolding(w, stored);
+    const RECT& place = w->rect;
+    const int width = place.right - place.left;
+    if (!buffer || !IsDirectFormat(buffer->image) || buffer->image->width != width ||
+        stored.width != width || stored.height != place.bottom - place.top ||
+        buffer->image->bytes_per_line != stored.stride * 4)
+        return false;
+    // One request fills whole rows of the image, so the place must not leave the screen at
+    // the sides; above and below, only the rows on the screen are read.
+    int screenWidth = 0, screenHeight = 0;
+    ScreenSize(&screenWidth, &screenHeight);
+    const RECT onScreen{place.left, std::max<LONG>(place.top, 0), place.right,
+                        std::min<LONG>(place.bottom, screenHeight)};
+    const RECT v = ClipToScreenAndSurface(rect, dst->width, dst->height, dx, dy);
+    if (place.left < 0 || place.right > screenWidth || onScreen.top >= onScreen.bottom ||
+        v.left >= v.right || v.left < onScreen.left || v.right > onScreen.right ||
+        v.top < onScreen.top || v.bottom > onScreen.bottom)
+        return false;
+    SettleScreen(onScreen); // a compositor may still be drawing there
+    const int rows = onScreen.bottom - onScreen.top;
+    const size_t firstRow = static_cast<size_t>(onScreen.top - place.top);
+    // After each request, one pass over its rows: `rect`'s part into dst, and the byte above
+    // the colours cleared in the window's pixels, written only where the server had set it.
+    // A large place is read in a few bands, each copied by the workers while the server fills
+    // the next.
+    const int left = v.left - place.left, right = v.right - place.left;
+    auto copyRows = [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const LONG screenY = onScreen.top + r;
+            uint32_t* row = stored.bits + (firstRow + r) * static_cast<size_t>(stored.stride);
+            if (screenY < v.top || screenY >= v.bottom) {
+                ClearTopBytes(row, width);
+                continue;
+            }
+            ClearTopBytes(row, left);
+            ClearTopBytes(row + right, width - right);
+            uint32_t* out = dst->bits + static_cast<size_t>(dy + screenY - rect.top) * dst->stride +
+                            (dx + v.left - rect.left);
+            if (CopyRowWithoutTopByte(row + left, out, right - left))
+                ClearTopBytes(row + left, right - left);
+        }
+    };
+    struct BandCopy {
+        decltype(copyRows)* copy;
+        int first;
+        static void Run(void* context, int begin, int end) {
+            auto* band = static_cast<BandCopy*>(context);
+            (*band->copy)(band->first + begin, band->first + end);
+        }
+    };
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t bandBytes =
+        testOptions.beneathBandBytes ? testOptions.beneathBandBytes : kBeneathBandBytes;
+    const int bands = static_cast<int>(std::clamp<size_t>(
+        rowBytes * rows / bandBytes, 1, std::min<size_t>(kMaxBeneathBands, rows)));
+    BandCopy copies[kMaxBeneathBands];
+    std::optional<RowsInBackground> copying; // the band before the one being read
+    for (int band = 0; band < bands; ++band) {
+        const int begin = static_cast<int>(static_cast<long long>(rows) * band / bands);
+        const int end = static_cast<int>(static_cast<long long>(rows) * (band + 1) / bands);
+        XImage* header = XShmCreateImage(
+            g.display, g.visual, static_cast<unsigned>(g.depth), ZPixmap,
+            buffer->image->data +
+                (firstRow + begin) * static_cast<size_t>(buffer->image->bytes_per_line),
+            &buffer->shm, static_cast<unsigned>(width), static_cast<unsigned>(end - begin));
+        const bool done = header && XShmGetImage(g.display, g.root, header, onScreen.left,
+                                                 onScreen.top + begin, AllPlanes);
+        if (header) ReleaseHeader(header);
+        copying.reset();
+        if (!done) return false;
+        copies[band] = BandCopy{&copyRows, begin};
+        copying.emplace(end - begin, rowBytes * 2 * (end - begin), BandCopy::Run, &copies[band]);
+    }
+    copying.reset();
+    return true;
 }
 
 void WriteScreen(const RECT& rect, const Surface* src, int sx, int sy) {

@@ -2,6 +2,8 @@
 // top-down.
 #include "gdi_fixture.h"
 
+#include "gdi/gdi_private.h"
+
 #include <cstring>
 
 TEST(DIBits, TwentyFourBitRowsAreBottomUpAndPaddedToFourBytes) {
@@ -137,4 +139,112 @@ TEST(DIBits, RowsOfEveryWidthRoundTripAndLeaveThePaddingAlone) {
                         << "width " << width << ", " << bits << " bits at " << x << "," << y;
         }
     }
+}
+
+TEST(DIBits, LargeExchangesMatchRowByRow) {
+    // Large enough that the rows are shared between the layer's workers: every scan line asked
+    // for lands in its place, with its padding cleared, and nothing else is touched.
+    constexpr int kWidth = 1201, kHeight = 800;
+    auto pixel = [](int x, int y) {
+        return static_cast<uint32_t>((x * 2654435761u) ^ (y * 40503u) ^ (x * y)) & 0x00FFFFFF;
+    };
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) pixels[static_cast<size_t>(y) * kWidth + x] = pixel(x, y);
+    struct Case {
+        int bits;
+        bool topDown;
+        UINT start, lines;
+    } cases[] = {{24, false, 0, kHeight}, {24, true, 0, kHeight}, {32, false, 0, kHeight},
+                 {32, true, 0, kHeight},  {24, false, 123, 500},  {24, true, 700, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.bits << " bits, " << (c.topDown ? "top-down" : "bottom-up") << ", lines "
+                     << c.start << " + " << c.lines);
+        HBITMAP source = CreateBitmap(kWidth, kHeight, 1, 32, pixels.data());
+        HDC dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info = DibHeader(kWidth, c.topDown ? -kHeight : kHeight, c.bits);
+        const size_t row = (static_cast<size_t>(kWidth) * c.bits / 8 + 3) / 4 * 4;
+        const int count = static_cast<int>(std::min<UINT>(c.lines, kHeight - c.start));
+        std::vector<uint8_t> dib(row * kHeight, 0xEE);
+        ASSERT_EQ(GetDIBits(dc, source, c.start, c.lines, dib.data(), &info, DIB_RGB_COLORS),
+                  count);
+        auto bitmapRow = [&](int scanLine) {
+            return c.topDown ? scanLine : kHeight - 1 - scanLine;
+        };
+        int wrong = 0;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* line = &dib[static_cast<size_t>(i) * row];
+            const int y = bitmapRow(static_cast<int>(c.start) + i);
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = line + static_cast<size_t>(x) * (c.bits / 8);
+                const uint32_t want = pixel(x, y);
+                wrong += p[0] != (want & 0xFF) || p[1] != ((want >> 8) & 0xFF) ||
+                         p[2] != (want >> 16) || (c.bits == 32 && p[3] != 0);
+            }
+            for (size_t k = static_cast<size_t>(kWidth) * c.bits / 8; k < row; ++k)
+                wrong += line[k] != 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(std::count(dib.begin() + static_cast<std::ptrdiff_t>(row * count), dib.end(),
+                             uint8_t{0xEE}),
+                  static_cast<std::ptrdiff_t>(row * (kHeight - count)))
+            << "rows past those asked for";
+
+        HBITMAP copy = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+        ASSERT_EQ(SetDIBits(dc, copy, c.start, c.lines, dib.data(), &info, DIB_RGB_COLORS), count);
+        HGDIOBJ previous = SelectObject(dc, copy);
+        wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const int scanLine = c.topDown ? y : kHeight - 1 - y;
+            const bool set = scanLine >= static_cast<int>(c.start) &&
+                             scanLine < static_cast<int>(c.start) + count;
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t want = set ? pixel(x, y) : 0;
+                wrong += GetPixel(dc, x, y) != RGB(want >> 16, (want >> 8) & 0xFF, want & 0xFF);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        SelectObject(dc, previous);
+        DeleteObject(copy);
+        DeleteObject(source);
+        DeleteDC(dc);
+    }
+}
+
+TEST(DIBits, EveryRowConversionAgreesWithTheBytes) {
+    // Each path the processor has (and the plain one everywhere), over widths around its steps
+    // of 4, 8 and 11 pixels: the same bytes, and nothing written past the row.
+    using plat::gdi::DibRowPath;
+    for (DibRowPath path : {DibRowPath::Wide, DibRowPath::Shuffle, DibRowPath::Plain}) {
+        plat::gdi::LimitDibRowPath(path);
+        for (int width = 1; width <= 70; ++width) {
+            SCOPED_TRACE(testing::Message()
+                         << "path " << static_cast<int>(path) << ", width " << width);
+            std::vector<uint32_t> pixels(static_cast<size_t>(width));
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<size_t>(x)] =
+                    0xA5000000u | (static_cast<uint32_t>(x) * 0x010305u + 0x203040u);
+            std::vector<uint8_t> row(static_cast<size_t>(width) * 3 + 40, 0xEE);
+            plat::gdi::PixelsTo24(pixels.data(), row.data(), width);
+            int wrong = 0;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(x)];
+                const uint8_t* at = &row[static_cast<size_t>(x) * 3];
+                wrong += at[0] != (p & 0xFF) || at[1] != ((p >> 8) & 0xFF) ||
+                         at[2] != ((p >> 16) & 0xFF);
+            }
+            for (size_t k = static_cast<size_t>(width) * 3; k < row.size(); ++k)
+                wrong += row[k] != 0xEE;
+            std::vector<uint32_t> back(static_cast<size_t>(width) + 10, 0xEEEEEEEE);
+            plat::gdi::PixelsFrom24(row.data(), back.data(), width);
+            for (int x = 0; x < width; ++x)
+                wrong +=
+                    back[static_cast<size_t>(x)] != (pixels[static_cast<size_t>(x)] & 0x00FFFFFF);
+            for (size_t k = static_cast<size_t>(width); k < back.size(); ++k)
+                wrong += back[k] != 0xEEEEEEEE;
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    plat::gdi::LimitDibRowPath(DibRowPath::Wide);
 }

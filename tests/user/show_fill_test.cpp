@@ -13,18 +13,22 @@ using plat::headless::ScreenPixel;
 constexpr RECT kShown{100, 100, 500, 500}; // the window that is shown, frame included
 constexpr UINT kHide = 0x197, kShow = 0x157;
 
-// Reads `rect` of the screen through the screen DC, as a capture does.
-void ReadThroughScreenDC(const RECT& rect) {
+// Reads `rect` of the screen through the screen DC, as a capture does; the pixels read, row by row.
+std::vector<COLORREF> ReadThroughScreenDC(const RECT& rect) {
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     int width = rect.right - rect.left, height = rect.bottom - rect.top;
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    std::vector<COLORREF> read;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) read.push_back(GetPixel(memory, x, y));
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return read;
 }
 
 struct Scene {
@@ -123,6 +127,59 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShowFill, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A second read of part of what the first one filled a hidden window with (the title strip
+// after the backdrop beneath it) may come from that window's pixels, but only while they still
+// show what the screen holds.
+class ReadAgain : public ShowFill {};
+
+TEST_P(ReadAgain, SecondReadThroughTheScreenDCIsWhatTheScreenHoldsNow) {
+    const Case& c = GetParam();
+    plat::headless::SetWallpaperPattern();
+    Scene scene;
+    const RECT& place = c.shownPlace;
+    scene.shown =
+        MakeShownWindow(place.left, place.top, place.right - place.left, place.bottom - place.top);
+    PaintClient(scene.shown, RGB(255, 255, 0));
+    scene.other = MakeShownWindow(450, 450, 120, 120);
+    PaintClient(scene.other, RGB(255, 0, 0));
+    SetWindowPos(scene.shown, nullptr, 0, 0, 0, 0, kHide);
+    ReadThroughScreenDC(place);
+    if (c.change) c.change(scene);
+    const std::vector<COLORREF> read = ReadThroughScreenDC(c.read);
+    int wrong = 0;
+    size_t i = 0;
+    for (LONG y = c.read.top; y < c.read.bottom; ++y) {
+        for (LONG x = c.read.left; x < c.read.right; ++x) wrong += read[i++] != ScreenPixel(x, y);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+const RECT kStrip{104, 104, 496, 123}; // inside kShown, clear of `other`
+const Case kReadAgainCases[] = {
+    {"NothingChanged", kShown, kStrip, nullptr},
+    {"AcrossTheOtherWindow", kShown, {440, 440, 500, 500}, nullptr},
+    {"OtherWindowPresented",
+     kShown,
+     {440, 440, 500, 500},
+     [](Scene& scene) { PaintClient(scene.other, RGB(0, 255, 0)); }},
+    {"OtherWindowMovedAway", kShown, {440, 440, 500, 500}, MoveOtherAway},
+    {"ScreenInverted", kShown, kStrip,
+     [](Scene&) {
+         HDC screen = GetDC(nullptr);
+         PatBlt(screen, 120, 100, 50, 50, DSTINVERT);
+         ReleaseDC(nullptr, screen);
+     }},
+    {"AnotherProgramDrewAndTimePassed", kShown, kStrip,
+     [](Scene&) {
+         plat::headless::AddForeignWindow(RECT{90, 90, 200, 200}, RGB(10, 20, 30), 0);
+         Sleep(30);
+     }},
+    {"WindowPartlyOffTheScreen", {-100, 500, 300, 900}, {0, 600, 300, 700}, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadAgain, ::testing::ValuesIn(kReadAgainCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

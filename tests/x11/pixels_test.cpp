@@ -126,6 +126,79 @@ TEST_P(ScreenPixels, WriteScreenDrawsOverWindowsAndReadsBack) {
     EXPECT_EQ(back.bits, source.bits);
 }
 
+// A read beneath a hidden window whose pixels the backend keeps fills the window's whole place
+// on the screen and copies the part asked for: both must be what lies beneath, exactly.
+TEST_P(ScreenPixels, ReadBeneathAHiddenWindowFillsItsPixelsAndTheCopy) {
+    struct Case {
+        const char* what;
+        RECT place; // the window, frame included
+        RECT read;
+        bool served; // false: the backend declines and changes nothing
+    };
+    const Case cases[] = {
+        {"the inside of the window", {200, 100, 520, 340}, {204, 123, 516, 336}, true},
+        {"the whole window", {200, 100, 520, 340}, {200, 100, 520, 340}, true},
+        {"a window partly above the screen", {40, -60, 360, 180}, {44, 0, 356, 176}, true},
+        {"a window partly below the screen", {40, 600, 360, 840}, {44, 604, 356, 768}, true},
+        {"a window over the right edge", {900, 100, 1100, 300}, {904, 104, 1020, 296}, false},
+        {"a read beyond the window", {200, 100, 520, 340}, {190, 100, 520, 340}, false},
+        {"a window the size of the screen", {0, 0, 1024, 768}, {4, 23, 1020, 764}, true},
+    };
+    const uint32_t untouched = 0x00ABCDEF, drawn = 0x00336699;
+    for (const Case& c : cases)
+        for (size_t bandBytes : {size_t{0}, size_t{64} << 10}) {
+            SCOPED_TRACE(testing::Message() << c.what << (bandBytes ? ", in bands" : ""));
+            // Small bands: the place is read in several requests, each copied (by the workers,
+            // for the screen-sized window) while the next is read.
+            plat::x11::testOptions.beneathBandBytes = bandBytes;
+            const int width = c.place.right - c.place.left, height = c.place.bottom - c.place.top;
+            NativeWindow* window = CreateWindow(c.place);
+            Pixels empty(0, 0, 0);
+            Surface stored;
+            ASSERT_TRUE(kX11Driver.windowStorage(window, width, height, empty.surface, &stored));
+            // Without shared memory the server cannot read into the window's pixels.
+            const bool served = c.served && GetParam() == Transfer::SharedMemory;
+            for (int y = 0; y < height; ++y)
+                std::fill_n(stored.bits + static_cast<size_t>(y) * stored.stride, width, drawn);
+            kX11Driver.setVisible(window, true);
+            ASSERT_TRUE(XServer::WaitFor([&] { return server.Viewable(XidOf(window)); }, 3000));
+            kX11Driver.present(window, stored, RECT{0, 0, width, height});
+            Pump(100);
+
+            const int readWidth = c.read.right - c.read.left,
+                      readHeight = c.read.bottom - c.read.top;
+            Pixels dst(readWidth + 5, readHeight + 4, untouched);
+            // Not while it shows: the screen there is the window itself.
+            EXPECT_FALSE(kX11Driver.readBeneath(window, stored, c.read, &dst.surface, 3, 2));
+            kX11Driver.setVisible(window, false);
+            ASSERT_EQ(kX11Driver.readBeneath(window, stored, c.read, &dst.surface, 3, 2), served);
+
+            int wrongCopy = 0, wrongStored = 0;
+            for (int y = 0; y < readHeight + 4; ++y) {
+                for (int x = 0; x < readWidth + 5; ++x) {
+                    const int sx = c.read.left + x - 3, sy = c.read.top + y - 2;
+                    const bool copied = served && x >= 3 && y >= 2 && x < readWidth + 3 &&
+                                        y < readHeight + 2 && sy >= 0 && sy < 768;
+                    wrongCopy += dst.At(x, y) != (copied ? Wallpaper(sx, sy) : untouched);
+                }
+            }
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const int sx = c.place.left + x, sy = c.place.top + y;
+                    const bool read = served && sy >= 0 && sy < 768;
+                    wrongStored += stored.bits[static_cast<size_t>(y) * stored.stride + x] !=
+                                   (read ? Wallpaper(sx, sy) : drawn);
+                }
+            }
+            EXPECT_EQ(wrongCopy, 0);
+            EXPECT_EQ(wrongStored, 0);
+            // Another surface than the window's own is never taken for it.
+            Pixels other(width, height, drawn);
+            EXPECT_FALSE(kX11Driver.readBeneath(window, other.surface, c.read, &dst.surface, 3, 2));
+            kX11Driver.destroyWindow(window);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transfers, ScreenPixels,
                          ::testing::Values(Transfer::SharedMemory, Transfer::Plain),
                          [](const auto& info) {

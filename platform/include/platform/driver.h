@@ -136,6 +136,12 @@ struct Driver {
     // destroyWindow. False when it cannot: nothing changed.
     bool (*windowStorage)(NativeWindow* window, int width, int height, const Surface& keep,
                           Surface* pixels);
+    // Optional (may be null): a screen read of `rect` (inside the place of `window`, which is
+    // hidden and whose pixels, `stored`, the desktop holds by windowStorage) that reads the
+    // window's whole place on the screen into `stored` at once and copies `rect` from there
+    // into dst at (dx, dy). False when it cannot: nothing was read.
+    bool (*readBeneath)(NativeWindow* window, const Surface& stored, const RECT& rect, Surface* dst,
+                        int dx, int dy);
 };
 
 // The backend chosen at start. The first call opens it; when no backend can be opened it
