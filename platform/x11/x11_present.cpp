@@ -117,13 +117,15 @@ void WaitBufferFree(PixelBuffer* buffer) {
 }
 
 void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy, int w, int h,
-                    int tx, int ty) {
+                    int tx, int ty, bool tellWhenRead) {
     if (buffer->shared) {
         // With a completion event the server says when it has read the segment, so the next
-        // write into it need not ask (the event itself is ignored by the event loop).
+        // write into it need not ask (the event itself is ignored by the event loop). A buffer
+        // that is drawn on at any time (the layer's own surface) asks for none: the event would
+        // only wake the client a second time each second.
         buffer->lastPutSerial = NextRequest(g.display);
         XShmPutImage(g.display, target, gc, buffer->image, sx, sy, tx, ty, static_cast<unsigned>(w),
-                     static_cast<unsigned>(h), True);
+                     static_cast<unsigned>(h), tellWhenRead ? True : False);
     } else {
         XPutImage(g.display, target, gc, buffer->image, sx, sy, tx, ty, static_cast<unsigned>(w),
                   static_cast<unsigned>(h));
@@ -241,7 +243,7 @@ void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
     }
     w->backingValid = true;
     PutPixelBuffer(&w->backing, w->xid, WindowGc(w), area.left, area.top, width, height, area.left,
-                   area.top);
+                   area.top, !inPlace);
     XFlush(g.display);
 }
 
@@ -253,7 +255,7 @@ void RepaintFromBacking(X11Window* w, const RECT& area) {
     if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
     PutPixelBuffer(&w->backing, w->xid, WindowGc(w), clipped.left, clipped.top,
                    clipped.right - clipped.left, clipped.bottom - clipped.top, clipped.left,
-                   clipped.top);
+                   clipped.top, !w->backingIsStorage);
 }
 
 } // namespace plat::x11
