@@ -79,11 +79,19 @@ void CopyRect32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, 
     }
 }
 
+// Rows of one reported change at most: a thin slanted line (a clock hand) then costs a narrow
+// band of rows each, not its whole bounding rectangle.
+constexpr int kChangeBandRows = 32;
+// Unchanged rows that end a band.
+constexpr int kChangeBandGap = 4;
+
 // A copy between two distinct colour canvases that writes only the pixels that differ and
-// returns the rectangle around them (empty when none did): what a window then presents. Each
-// row is compared before it is copied, which costs little more than the copy's own reads.
-RECT CopyChanged32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy) {
-    RECT changed{rect.right, rect.bottom, rect.left, rect.top};
+// reports them to the target in bands of rows, each with the columns that changed in it
+// (nothing when no pixel did): what a window then presents. Each row is compared before it is
+// copied, which costs little more than the copy's own reads.
+void CopyChanged32(const DrawTarget& target, const Canvas& dst, const RECT& rect, const Canvas& src,
+                   int sx, int sy) {
+    RECT band{0, 0, 0, 0};
     const int width = rect.right - rect.left;
     for (int k = 0; k < rect.bottom - rect.top; ++k) {
         uint32_t* out = Row32(dst, rect.top + k) + rect.left;
@@ -93,12 +101,20 @@ RECT CopyChanged32(const Canvas& dst, const RECT& rect, const Canvas& src, int s
         while (out[first] == in[first]) ++first;
         while (out[last] == in[last]) --last;
         std::memcpy(out + first, in + first, static_cast<size_t>(last - first + 1) * 4);
-        changed.left = std::min<LONG>(changed.left, rect.left + first);
-        changed.right = std::max<LONG>(changed.right, rect.left + last + 1);
-        changed.top = std::min<LONG>(changed.top, rect.top + k);
-        changed.bottom = rect.top + k + 1;
+        const LONG row = rect.top + k;
+        const RECT changed{rect.left + first, row, rect.left + last + 1, row + 1};
+        if (band.top == band.bottom) {
+            band = changed;
+        } else if (row - band.bottom >= kChangeBandGap || row - band.top >= kChangeBandRows) {
+            EndWrite(target, band);
+            band = changed;
+        } else {
+            band.left = std::min(band.left, changed.left);
+            band.right = std::max(band.right, changed.right);
+            band.bottom = row + 1;
+        }
     }
-    return changed;
+    if (band.top != band.bottom) EndWrite(target, band);
 }
 
 // ---- 1 bit a pixel (rows most significant bit first, 1 = white) ----
@@ -438,7 +454,7 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
             from.bits != canvas.bits) {
             // Onto a window or the screen: only what changed is reported, so only that is
             // presented or written back.
-            EndWrite(target, CopyChanged32(canvas, rect, from, source->sx, source->sy));
+            CopyChanged32(target, canvas, rect, from, source->sx, source->sy);
             return;
         }
         canvas.ops->copyRect(canvas, rect, from, source->sx, source->sy);

@@ -920,6 +920,7 @@ const Driver kHeadlessDriver = {
     headless::Composites,
     headless::SetLayered,
     nullptr, // windowStorage: the layer keeps each window's pixels
+    nullptr, // presentParts: each present copies its bounding rectangle
 };
 
 } // namespace plat

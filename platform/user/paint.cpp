@@ -134,10 +134,22 @@ void UnionInto(RECT& into, const RECT& add) {
         UnionRect(&into, &into, &add);
 }
 
+// A frame's worth of separate changes (a clock's hands, its text) without a request each for
+// every row.
+constexpr size_t kMaxDirtyParts = 64;
+
 void WindowAfterWrite(void* context, const RECT& rect) {
     auto* hook = static_cast<HookContext*>(context);
     std::erase_if(prefills, [hook](const Prefill& p) { return p.hwnd == hook->hwnd; });
-    if (Window* window = FindWindowRecord(hook->hwnd)) UnionInto(window->dirty, rect);
+    Window* window = FindWindowRecord(hook->hwnd);
+    if (!window || IsRectEmpty(&rect)) return;
+    if (IsRectEmpty(&window->dirty)) window->dirtyParts.clear();
+    UnionInto(window->dirty, rect);
+    std::vector<RECT>& parts = window->dirtyParts;
+    if (parts.size() < kMaxDirtyParts)
+        parts.push_back(rect);
+    else
+        UnionRect(&parts.back(), &parts.back(), &rect);
 }
 
 const TargetHooks kWindowHooks = {nullptr, WindowAfterWrite, nullptr, nullptr};
@@ -337,7 +349,11 @@ void FlushPresents() {
         w->dirty = RECT{0, 0, 0, 0};
         // A layered window shows only what UpdateLayeredWindow gave it.
         if (w->visible && !w->minimized && w->native && w->surface.bits && !w->layered) {
-            driver.present(w->native, w->surface, dirty);
+            if (driver.presentParts && w->dirtyParts.size() > 1)
+                driver.presentParts(w->native, w->surface, w->dirtyParts.data(),
+                                    static_cast<int>(w->dirtyParts.size()));
+            else
+                driver.present(w->native, w->surface, dirty);
             shadowReads.clear();
             prefills.clear();
         }

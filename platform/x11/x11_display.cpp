@@ -338,6 +338,7 @@ const Driver kX11Driver = {
     x11::Composites,
     x11::SetLayered,
     x11::WindowStorage,
+    x11::PresentParts,
 };
 
 } // namespace plat

@@ -348,7 +348,7 @@ void WaitEvents(int timeoutMs) {
         }
         int ready = poll(fds, SignalFd() >= 0 ? 2 : 1, remaining);
         if (ready < 0 && errno == EINTR) continue; // the handler also wrote to the pipe
-        if (ready != 0) quiet.known = false; // readable, or an error for XPending to see
+        if (ready != 0) quiet.known = false;       // readable, or an error for XPending to see
         return;
     }
 }

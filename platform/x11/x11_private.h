@@ -200,6 +200,7 @@ void WaitBufferFree(PixelBuffer* buffer);
 void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy, int w, int h,
                     int tx, int ty, bool tellWhenRead);
 void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty);
+void PresentParts(NativeWindow* window, const Surface& pixels, const RECT* parts, int count);
 void RepaintFromBacking(X11Window* w, const RECT& area);
 bool WindowStorage(NativeWindow* window, int width, int height, const Surface& keep,
                    Surface* pixels);

@@ -136,6 +136,10 @@ struct Driver {
     // destroyWindow. False when it cannot: nothing changed.
     bool (*windowStorage)(NativeWindow* window, int width, int height, const Surface& keep,
                           Surface* pixels);
+    // Optional (may be null; present is used then): like present, for pixels that changed only
+    // inside the `count` rectangles of `parts` (window coordinates, count >= 1), so the
+    // desktop need not copy the rest of their bounding rectangle.
+    void (*presentParts)(NativeWindow* window, const Surface& pixels, const RECT* parts, int count);
 };
 
 // The backend chosen at start. The first call opens it; when no backend can be opened it
