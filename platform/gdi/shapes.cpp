@@ -238,8 +238,14 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
             crossings[found++] = {edge.column, edge.winding};
             edge.Step();
         }
-        std::sort(crossings, crossings + found,
-                  [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        // A handful a row (two for a convex shape): insertion beats a general sort. Crossings
+        // at the same column bound nothing between them, so their order does not matter.
+        for (int i = 1; i < found; ++i) {
+            const Crossing c = crossings[i];
+            int k = i;
+            for (; k > 0 && crossings[k - 1].x > c.x; --k) crossings[k] = crossings[k - 1];
+            crossings[k] = c;
+        }
         int winding = 0;
         for (int k = 0; k + 1 < found; ++k) {
             winding += dc->polyFillMode == WINDING ? crossings[k].winding : 1;
