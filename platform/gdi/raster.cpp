@@ -403,11 +403,16 @@ bool ReadStraight(DC* dc, const DrawTarget& target, const Canvas& canvas, const 
     const DrawTarget& from = *source.target;
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     const RECT read{source.sx, source.sy, source.sx + width, source.sy + height};
-    if (rop3 == 0xCC && canvas.ops == &kFormat32 && !target.hooks && target.surface)
-        return from.hooks->readInto(from.context, read, target.surface, rect.left, rect.top);
+    if (rop3 == 0xCC && canvas.ops == &kFormat32 && !target.hooks && target.surface) {
+        const bool done =
+            from.hooks->readInto(from.context, read, target.surface, rect.left, rect.top);
+        if (done) EndWrite(target, rect);
+        return done;
+    }
     const size_t count = static_cast<size_t>(width) * height;
     uint32_t* pixels = TakePixels(count);
     if (!pixels) return false;
+    ForgetKeptCopy(pixels); // it goes back to the pool holding other pixels
     Surface copy{width, height, width, pixels};
     bool done = from.hooks->readInto(from.context, read, &copy, 0, 0);
     if (done) {
@@ -516,6 +521,93 @@ MixMasks MixMasksOf(uint32_t word, int rop2) {
     return {Eval2(masks.andTable, word, 0), Eval2(masks.xorTable, word, 0)};
 }
 
+// ---- Copies kept in reused buffers ----
+//
+// The clock makes the same bitmap every second, copies its saved background over all of it,
+// draws the face and deletes it; the pool hands the next one the same buffer. When that buffer
+// still holds the background as it was (nothing but reported drawing touched either since),
+// only the drawn parts need copying again.
+
+namespace {
+
+struct KeptCopy {
+    const uint32_t* buffer = nullptr;
+    CopyRecord record;
+};
+// A few buffers in the pool at a time; the oldest record goes first. Never destroyed: bitmaps
+// may still be deleted by other static destructors at exit.
+constexpr size_t kMaxKeptCopies = 8;
+std::vector<KeptCopy>& keptCopies = *new std::vector<KeptCopy>;
+uint64_t lastCopyId = 0;
+
+uint64_t OtherUses(const Bitmap& bitmap) {
+    return bitmap.uses - bitmap.drawingUses;
+}
+
+} // namespace
+
+void ForgetKeptCopy(const uint32_t* buffer) {
+    std::erase_if(keptCopies, [buffer](const KeptCopy& k) { return k.buffer == buffer; });
+}
+
+void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect) {
+    ++bitmap->writeStamp;
+    CopyRecord* record = bitmap->copyRecord.get();
+    if (!record) return;
+    if (record->written.size() < kMaxCopyWrites)
+        record->written.push_back(rect);
+    else
+        UnionRect(&record->written.back(), &record->written.back(), &rect);
+}
+
+// Copies the whole of `source` onto `fresh` (a new bitmap of the same size whose buffer may
+// come from the pool, not cleared yet) and starts the record of what `fresh` holds.
+void CopyWholeBitmap(Bitmap* fresh, Bitmap* source) {
+    const uint32_t* buffer = fresh->pixels.get();
+    auto kept = std::find_if(keptCopies.begin(), keptCopies.end(),
+                             [buffer](const KeptCopy& k) { return k.buffer == buffer; });
+    if (!source->copyId) source->copyId = ++lastCopyId;
+    const Canvas to = CanvasOf(DrawTarget{&fresh->surface});
+    const Canvas from = CanvasOf(DrawTarget{&source->surface});
+    const RECT whole{0, 0, fresh->width, fresh->height};
+    if (kept != keptCopies.end() && kept->record.sourceId == source->copyId &&
+        kept->record.sourceStamp == source->writeStamp &&
+        kept->record.sourceOtherUses == OtherUses(*source) && kept->record.width == fresh->width &&
+        kept->record.height == fresh->height) {
+        for (const RECT& part : kept->record.written) {
+            RECT clipped;
+            if (IntersectRect(&clipped, &part, &whole))
+                CopyRect32(to, clipped, from, clipped.left, clipped.top);
+        }
+    } else {
+        CopyRect32(to, whole, from, 0, 0);
+    }
+    if (kept != keptCopies.end()) keptCopies.erase(kept);
+    auto record = std::make_unique<CopyRecord>();
+    record->sourceId = source->copyId;
+    record->sourceStamp = source->writeStamp;
+    record->sourceOtherUses = OtherUses(*source);
+    record->ownOtherUses = OtherUses(*fresh);
+    record->width = fresh->width;
+    record->height = fresh->height;
+    fresh->copyRecord = std::move(record);
+    ++fresh->writeStamp;
+}
+
+} // namespace plat::gdi
+
+plat::gdi::Bitmap::~Bitmap() {
+    // The buffer goes back to the pool as it is: what it holds stays known if every use since
+    // the copy was reported drawing.
+    if (!pixels) return;
+    ForgetKeptCopy(pixels.get());
+    if (!copyRecord || bitsExposed || OtherUses(*this) != copyRecord->ownOtherUses) return;
+    if (keptCopies.size() == kMaxKeptCopies) keptCopies.erase(keptCopies.begin());
+    keptCopies.push_back(KeptCopy{pixels.get(), std::move(*copyRecord)});
+}
+
+namespace plat::gdi {
+
 void SolidMix(const DrawTarget& target, const RECT& rect, uint32_t word, int rop2) {
     Canvas canvas = CanvasOf(target);
     if (!canvas.ops || rect.left >= rect.right || rect.top >= rect.bottom) return;
@@ -577,6 +669,7 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
     Normalize(y, height, &sy);
     DrawTarget source = TargetOf(sourceDC);
     Bitmap* fresh = dc->isMemory ? dc->bitmap : nullptr;
+    bool wholeOverFresh = false;
     if (fresh && fresh->clearPending && rop3 == 0xCC && sourceDC != dc && x == 0 && y == 0 &&
         width >= fresh->width && height >= fresh->height) {
         // A plain copy from elsewhere over the whole of a fresh bitmap: its old contents are
@@ -584,10 +677,20 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
         long long left = static_cast<long long>(sx) + source.origin.x;
         long long top = static_cast<long long>(sy) + source.origin.y;
         if (left >= source.clip.left && top >= source.clip.top &&
-            left + fresh->width <= source.clip.right && top + fresh->height <= source.clip.bottom)
+            left + fresh->width <= source.clip.right && top + fresh->height <= source.clip.bottom) {
             fresh->clearPending = false;
+            wholeOverFresh = left == 0 && top == 0;
+        }
     }
     DrawTarget target = TargetOf(dc);
+    Bitmap* from = source.bitmap;
+    if (wholeOverFresh && from && target.bitmap == fresh && !fresh->bitsExposed &&
+        !from->bitsExposed && from->width == fresh->width && from->height == fresh->height) {
+        // One colour bitmap over the whole of another of its size (the clock's face made over
+        // its saved background): only what is not there already is copied.
+        CopyWholeBitmap(fresh, from);
+        return TRUE;
+    }
 
     // The source rectangle in the source's device coordinates, clipped to what it holds; the
     // destination shrinks with it, then is clipped itself, which moves the source again.

@@ -103,7 +103,8 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     const long long ox = x0 + target.origin.x, oy = y0 + target.origin.y;
     const long long dx = x1 - x0, dy = y1 - y0;
     RECT bounds{0, 0, 0, 0};
-    if (target.hooks) {
+    const bool reported = target.hooks || target.bitmap;
+    if (reported) {
         bool any = false;
         ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) {
             if (!any) {
@@ -123,7 +124,7 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) {
         canvas.ops->solidRect(canvas, r, masks.andMask, masks.xorMask);
     });
-    if (target.hooks) EndWrite(target, bounds);
+    if (reported) EndWrite(target, bounds);
 }
 
 // An edge of a polygon as it crosses the rows from its top vertex to just above its bottom one
@@ -260,6 +261,7 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
                 RopRect(dc, target, span, rop3, brush, nullptr);
         }
     }
+    if (direct) EndWrite(target, bounds); // the spans lie inside the clipped bounds
 }
 
 // Narrows a device rectangle by an optional further clip in logical coordinates; false when
