@@ -39,17 +39,17 @@ struct PixelsDeleter {
 using PixelStore = std::unique_ptr<uint32_t[], PixelsDeleter>;
 
 // What a colour bitmap's pixels are since a whole copy from another bitmap made them (see
-// BitBlt): that bitmap's pixels as they were then, except inside `written`, which covers every
-// write reported since (the last rectangle grows to take writes beyond kMaxCopyWrites).
+// BitBlt): that bitmap's pixels as they were then, except in the columns [writtenLeft[y],
+// writtenRight[y]) of each row y, which cover every write reported since (no row written: the
+// lists are empty, or left >= right).
 struct CopyRecord {
     uint64_t sourceId = 0;        // the bitmap copied (Bitmap::copyId)
     uint64_t sourceStamp = 0;     // its writeStamp then
     uint64_t sourceOtherUses = 0; // its uses - drawingUses then
     uint64_t ownOtherUses = 0;    // the same count of the copy, just after it was made
     int width = 0, height = 0;
-    std::vector<RECT> written;
+    std::vector<int> writtenLeft, writtenRight;
 };
-constexpr size_t kMaxCopyWrites = 32;
 
 // A bitmap is 1 bit a pixel (monochrome, rows word-aligned, MSB first, 1 = white) or 32 bits a
 // pixel (a Surface of its own, 0x00RRGGBB).

@@ -554,10 +554,17 @@ void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect) {
     ++bitmap->writeStamp;
     CopyRecord* record = bitmap->copyRecord.get();
     if (!record) return;
-    if (record->written.size() < kMaxCopyWrites)
-        record->written.push_back(rect);
-    else
-        UnionRect(&record->written.back(), &record->written.back(), &rect);
+    // Kept by row, so that a thin slanted shape (a clock hand, drawn run by run or span by
+    // span) costs only its own columns of each row, not its bounding rectangle.
+    if (record->writtenLeft.empty()) {
+        record->writtenLeft.assign(static_cast<size_t>(record->height), record->width);
+        record->writtenRight.assign(static_cast<size_t>(record->height), 0);
+    }
+    const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, record->height);
+    for (int y = top; y < bottom; ++y) {
+        record->writtenLeft[y] = std::min<int>(record->writtenLeft[y], rect.left);
+        record->writtenRight[y] = std::max<int>(record->writtenRight[y], rect.right);
+    }
 }
 
 // Copies the whole of `source` onto `fresh` (a new bitmap of the same size whose buffer may
@@ -574,10 +581,13 @@ void CopyWholeBitmap(Bitmap* fresh, Bitmap* source) {
         kept->record.sourceStamp == source->writeStamp &&
         kept->record.sourceOtherUses == OtherUses(*source) && kept->record.width == fresh->width &&
         kept->record.height == fresh->height) {
-        for (const RECT& part : kept->record.written) {
-            RECT clipped;
-            if (IntersectRect(&clipped, &part, &whole))
-                CopyRect32(to, clipped, from, clipped.left, clipped.top);
+        const CopyRecord& record = kept->record;
+        for (size_t y = 0; y < record.writtenLeft.size(); ++y) {
+            const int left = std::max(record.writtenLeft[y], 0);
+            const int right = std::min(record.writtenRight[y], fresh->width);
+            if (left >= right) continue;
+            const LONG row = static_cast<LONG>(y);
+            CopyRect32(to, RECT{left, row, right, row + 1}, from, left, row);
         }
     } else {
         CopyRect32(to, whole, from, 0, 0);

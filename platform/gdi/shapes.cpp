@@ -103,8 +103,7 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     const long long ox = x0 + target.origin.x, oy = y0 + target.origin.y;
     const long long dx = x1 - x0, dy = y1 - y0;
     RECT bounds{0, 0, 0, 0};
-    const bool reported = target.hooks || target.bitmap;
-    if (reported) {
+    if (target.hooks) {
         bool any = false;
         ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) {
             if (!any) {
@@ -123,8 +122,9 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     MixMasks masks = MixMasksOf(canvas.ops->fromColor(dc->pen->color), dc->rop2);
     ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) {
         canvas.ops->solidRect(canvas, r, masks.andMask, masks.xorMask);
+        if (!target.hooks) EndWrite(target, r); // a memory bitmap notes each run
     });
-    if (reported) EndWrite(target, bounds);
+    if (target.hooks) EndWrite(target, bounds);
 }
 
 // An edge of a polygon as it crosses the rows from its top vertex to just above its bottom one
@@ -255,13 +255,14 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
             RECT span;
             if (!ClipToDevice(target, crossings[k].x, y, crossings[k + 1].x, y + 1, &span))
                 continue;
-            if (direct)
+            if (direct) {
                 canvas.ops->solidRect(canvas, span, masks.andMask, masks.xorMask);
-            else
+                EndWrite(target, span);
+            } else {
                 RopRect(dc, target, span, rop3, brush, nullptr);
+            }
         }
     }
-    if (direct) EndWrite(target, bounds); // the spans lie inside the clipped bounds
 }
 
 // Narrows a device rectangle by an optional further clip in logical coordinates; false when
