@@ -75,6 +75,7 @@ void BeginWrite(const DrawTarget& target, const RECT& rect) {
 void EndWrite(const DrawTarget& target, const RECT& rect) {
     if (rect.left >= rect.right || rect.top >= rect.bottom) return;
     if (target.bitmap) NoteBitmapWrite(target.bitmap, rect);
+    if (target.hooks) NoteTargetWrite();
     if (target.hooks && target.hooks->afterWrite) target.hooks->afterWrite(target.context, rect);
 }
 

@@ -168,6 +168,8 @@ DrawTarget TargetOf(DC* dc);
 void BeginWrite(const DrawTarget& target, const RECT& rect);
 void EndWrite(const DrawTarget& target, const RECT& rect);
 void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect);
+// Any write on a target with hooks (a window, the screen).
+void NoteTargetWrite();
 // A buffer from the pool used for anything but a bitmap's pixels: what a deleted bitmap left
 // in it is no longer there.
 void ForgetKeptCopy(const uint32_t* buffer);

@@ -85,24 +85,49 @@ constexpr int kChangeBandRows = 32;
 // Unchanged rows that end a band.
 constexpr int kChangeBandGap = 4;
 
+// Columns of each row of a copy that may differ, in the copy's own coordinates: all of them,
+// or only those two copy records' written columns cover.
+struct RowsToCompare {
+    const CopyRecord* before = nullptr; // null: every column of every row
+    const CopyRecord* now = nullptr;
+    void Columns(int k, int width, int* lo, int* hi) const {
+        if (!before) {
+            *lo = 0;
+            *hi = width;
+            return;
+        }
+        *lo = width;
+        *hi = 0;
+        for (const CopyRecord* r : {before, now}) {
+            if (r->writtenLeft.empty()) continue;
+            *lo = std::min(*lo, std::max(r->writtenLeft[k], 0));
+            *hi = std::max(*hi, std::min(r->writtenRight[k], width));
+        }
+    }
+};
+
 // A copy between two distinct colour canvases that writes only the pixels that differ and
 // reports them to the target in bands of rows, each with the columns that changed in it
 // (nothing when no pixel did): what a window then presents. Each row is compared before it is
-// copied, which costs little more than the copy's own reads.
+// copied, which costs little more than the copy's own reads; `compare` may say that only some
+// columns can differ.
 void CopyChanged32(const DrawTarget& target, const Canvas& dst, const RECT& rect, const Canvas& src,
-                   int sx, int sy) {
+                   int sx, int sy, const RowsToCompare& compare = {}) {
     RECT band{0, 0, 0, 0};
-    const int width = rect.right - rect.left;
     for (int k = 0; k < rect.bottom - rect.top; ++k) {
-        uint32_t* out = Row32(dst, rect.top + k) + rect.left;
-        const uint32_t* in = Row32(src, sy + k) + sx;
+        int lo = 0, hi = 0;
+        compare.Columns(k, rect.right - rect.left, &lo, &hi);
+        if (lo >= hi) continue;
+        const int width = hi - lo;
+        uint32_t* out = Row32(dst, rect.top + k) + rect.left + lo;
+        const uint32_t* in = Row32(src, sy + k) + sx + lo;
         if (std::memcmp(out, in, static_cast<size_t>(width) * 4) == 0) continue;
         int first = 0, last = width - 1;
         while (out[first] == in[first]) ++first;
         while (out[last] == in[last]) --last;
         std::memcpy(out + first, in + first, static_cast<size_t>(last - first + 1) * 4);
         const LONG row = rect.top + k;
-        const RECT changed{rect.left + first, row, rect.left + last + 1, row + 1};
+        const RECT changed{rect.left + lo + first, row, rect.left + lo + last + 1, row + 1};
         if (band.top == band.bottom) {
             band = changed;
         } else if (row - band.bottom >= kChangeBandGap || row - band.top >= kChangeBandRows) {
@@ -115,6 +140,28 @@ void CopyChanged32(const DrawTarget& target, const Canvas& dst, const RECT& rect
         }
     }
     if (band.top != band.bottom) EndWrite(target, band);
+}
+
+// The last whole copy of a recorded bitmap onto a window, and what stood there: the copied
+// bitmap's source except in that bitmap's written columns. While nothing else has written on
+// any window since (targetWrites unchanged), a copy of another bitmap made from the same source
+// to the same place can differ from the window only in the columns either record covers.
+struct LastCopyOntoWindow {
+    bool valid = false;
+    const uint32_t* bits = nullptr;
+    ptrdiff_t stride = 0;
+    int width = 0, height = 0;
+    RECT rect{0, 0, 0, 0};
+    CopyRecord record;
+    uint64_t targetWrites = 0;
+};
+// Never destroyed: windows may still be drawn on by other static destructors at exit.
+LastCopyOntoWindow& lastCopyOntoWindow = *new LastCopyOntoWindow;
+uint64_t targetWrites = 0;
+
+bool SameSource(const CopyRecord& a, const CopyRecord& b) {
+    return a.sourceId == b.sourceId && a.sourceStamp == b.sourceStamp &&
+           a.sourceOtherUses == b.sourceOtherUses && a.width == b.width && a.height == b.height;
 }
 
 // ---- 1 bit a pixel (rows most significant bit first, 1 = white) ----
@@ -428,6 +475,9 @@ bool ReadStraight(DC* dc, const DrawTarget& target, const Canvas& canvas, const 
 
 } // namespace
 
+void CopyOntoWindow(const DrawTarget& target, const Canvas& canvas, const RECT& rect,
+                    const Canvas& from, const BlitSource& source);
+
 void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
              const RealizedBrush& brush, const BlitSource* source) {
     Canvas canvas = CanvasOf(target);
@@ -459,7 +509,7 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
             from.bits != canvas.bits) {
             // Onto a window or the screen: only what changed is reported, so only that is
             // presented or written back.
-            CopyChanged32(target, canvas, rect, from, source->sx, source->sy);
+            CopyOntoWindow(target, canvas, rect, from, *source);
             return;
         }
         canvas.ops->copyRect(canvas, rect, from, source->sx, source->sy);
@@ -546,6 +596,41 @@ uint64_t OtherUses(const Bitmap& bitmap) {
 
 } // namespace
 
+void NoteTargetWrite() {
+    ++targetWrites;
+}
+
+void CopyOntoWindow(const DrawTarget& target, const Canvas& canvas, const RECT& rect,
+                    const Canvas& from, const BlitSource& source) {
+    // A bitmap known as a copy of another, copied whole onto a window (no screen: its reads
+    // write the surface too).
+    const Bitmap* bitmap = source.target->bitmap;
+    const CopyRecord* record = bitmap ? bitmap->copyRecord.get() : nullptr;
+    const bool recorded = record && OtherUses(*bitmap) == record->ownOtherUses &&
+                          !target.hooks->beforeRead && source.sx == 0 && source.sy == 0 &&
+                          rect.right - rect.left == bitmap->width &&
+                          rect.bottom - rect.top == bitmap->height;
+    LastCopyOntoWindow& last = lastCopyOntoWindow;
+    RowsToCompare compare;
+    if (recorded && last.valid && last.targetWrites == targetWrites &&
+        last.bits == target.surface->bits && last.stride == target.surface->stride &&
+        last.width == target.surface->width && last.height == target.surface->height &&
+        EqualRect(&last.rect, &rect) && SameSource(last.record, *record)) {
+        compare.before = &last.record;
+        compare.now = record;
+    }
+    CopyChanged32(target, canvas, rect, from, source.sx, source.sy, compare);
+    last.valid = recorded;
+    if (!recorded) return;
+    last.bits = target.surface->bits;
+    last.stride = target.surface->stride;
+    last.width = target.surface->width;
+    last.height = target.surface->height;
+    last.rect = rect;
+    last.record = *record;
+    last.targetWrites = targetWrites;
+}
+
 void ForgetKeptCopy(const uint32_t* buffer) {
     std::erase_if(keptCopies, [buffer](const KeptCopy& k) { return k.buffer == buffer; });
 }
@@ -605,6 +690,10 @@ void CopyWholeBitmap(Bitmap* fresh, Bitmap* source) {
 }
 
 } // namespace plat::gdi
+
+void plat::SurfaceChangedOutsideGdi() {
+    plat::gdi::NoteTargetWrite();
+}
 
 plat::gdi::Bitmap::~Bitmap() {
     // The buffer goes back to the pool as it is: what it holds stays known if every use since

@@ -167,6 +167,7 @@ void ForgetStalePrefills() {
 // Copies what a screen read of `rect` put into `dst` at (dx, dy) into the surfaces of the
 // hidden windows it covers.
 void PrefillHiddenWindows(const RECT& rect, const Surface& dst, int dx, int dy) {
+    SurfaceChangedOutsideGdi();
     ForgetStalePrefills();
     for (Window* w : StackingOrder()) {
         if (w->visible || w->minimized || !w->native || !w->surface.bits) continue;
@@ -376,6 +377,7 @@ bool FillAroundPrefills(Window* window, const RECT& wanted) {
     if (filled < kMinReusedPixels && !pieces.empty()) return false;
     MergeAdjacent(pieces);
     const RECT& place = window->rect;
+    SurfaceChangedOutsideGdi();
     for (const RECT& piece : pieces) {
         ActiveDriver().readScreen(piece, &window->surface, piece.left - place.left,
                                   piece.top - place.top);
@@ -387,6 +389,7 @@ bool FillAroundPrefills(Window* window, const RECT& wanted) {
 
 void FillFromScreen(Window* window) {
     if (!window->surface.bits || window->layered) return;
+    SurfaceChangedOutsideGdi();
     FlushPresents();
     ForgetStaleShadowReads();
     const RECT& place = window->rect;

@@ -254,3 +254,84 @@ TEST(CopyReuse, ADibSectionBackgroundWrittenThroughItsPointerIsCopiedAsItIsNow) 
         ExpectNextFaceShowsBackground(screen.dc, background.dc, "written through the pointer");
     }
 }
+
+namespace {
+
+void IgnoreWrite(void*, const RECT&) {}
+const plat::TargetHooks kWindowLikeHooks = {nullptr, IgnoreWrite, nullptr, nullptr};
+
+// A window's surface with a DC over it, as the window layer makes them.
+struct WindowLike {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(40 * 30, 0x00808080);
+    plat::Surface surface{40, 30, 40, pixels.data()};
+    HDC dc = plat::CreateTargetDC(
+        plat::Target{&surface, {0, 0}, {0, 0, 40, 30}, &kWindowLikeHooks, nullptr});
+    ~WindowLike() { plat::DestroyTargetDC(dc); }
+};
+
+} // namespace
+
+TEST(CopyReuse, AFaceCopiedOntoAWindowShowsThereWhateverChangedSinceTheLastOne) {
+    // Faces drawn differently each second over one background go to the same place on a
+    // window; between two, something else may change the window, the background or the place.
+    // After each copy the window must show the face exactly.
+    Canvas32 screen(4, 4);
+    struct Between {
+        const char* name;
+        std::function<void(WindowLike&, Memory& background, POINT& at)> change;
+    } cases[] = {
+        {"nothing", [](WindowLike&, Memory&, POINT&) {}},
+        {"a drawing on the window",
+         [](WindowLike& w, Memory&, POINT&) { PatBlt(w.dc, 5, 6, 10, 10, BLACKNESS); }},
+        {"pixels put straight into the window's surface",
+         [](WindowLike& w, Memory&, POINT&) {
+             for (int x = 0; x < 40; ++x) w.pixels[10 * 40 + x] = 0x00FF00FF;
+             plat::SurfaceChangedOutsideGdi();
+         }},
+        {"a pixel of the background",
+         [](WindowLike&, Memory& b, POINT&) { SetPixel(b.dc, 23, 1, RGB(1, 1, 1)); }},
+        {"the background through SetDIBits",
+         [](WindowLike&, Memory& b, POINT&) {
+             const BITMAPINFO top32 = DibHeader(kWidth, -kHeight, 32);
+             std::vector<uint32_t> pixels = PatternPixels(70);
+             HGDIOBJ selected = SelectObject(b.dc, CreateBitmap(1, 1, 1, 1, nullptr));
+             SetDIBits(b.dc, b.bitmap, 0, kHeight, pixels.data(), &top32, DIB_RGB_COLORS);
+             DeleteObject(SelectObject(b.dc, selected));
+         }},
+        {"the place",
+         [](WindowLike&, Memory&, POINT& at) {
+             at = POINT{at.x + 1, at.y + 2};
+         }},
+    };
+    for (const Between& between : cases) {
+        WindowLike window;
+        Memory background(CreateCompatibleBitmap(screen.dc, kWidth, kHeight));
+        FillPattern(background.dc, 0);
+        POINT at{3, 2};
+        for (int tick = 0; tick < 4; ++tick) {
+            if (tick == 2) between.change(window, background, at);
+            Memory face(CreateCompatibleBitmap(screen.dc, kWidth, kHeight));
+            BitBlt(face.dc, 0, 0, kWidth, kHeight, background.dc, 0, 0, SRCCOPY);
+            // A hand that turns and a text that changes, as the clock's do.
+            HPEN pen = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+            HGDIOBJ old = SelectObject(face.dc, pen);
+            MoveToEx(face.dc, 12, 10, nullptr);
+            LineTo(face.dc, tick * 7 % 24, tick % 2 ? 0 : 19);
+            SelectObject(face.dc, old);
+            DeleteObject(pen);
+            char text[2] = {static_cast<char>('0' + tick), 0};
+            TextOutA(face.dc, tick * 3, 4, text, 1);
+            BitBlt(window.dc, at.x, at.y, kWidth, kHeight, face.dc, 0, 0, SRCCOPY);
+            int wrong = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    COLORREF c = GetPixel(face.dc, x, y);
+                    uint32_t expected = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+                    if (window.pixels[(at.y + y) * 40 + at.x + x] != expected && wrong++ < 3)
+                        ADD_FAILURE()
+                            << between.name << ", tick " << tick << ": pixel " << x << "," << y;
+                }
+            EXPECT_EQ(wrong, 0) << between.name << ", tick " << tick;
+        }
+    }
+}
