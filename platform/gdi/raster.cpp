@@ -4,7 +4,10 @@
 // and X two-operand functions of pattern and source: when neither varies the whole rectangle
 // is one solidRect call. Colour destinations take whole rows at a time: copies as one block
 // where rows are contiguous, source-only operations in one pass over both rows, and pattern
-// operations from pattern rows laid out once per call. Limits: no stretching.
+// operations from pattern rows laid out once per call. Copies onto a window compare before they
+// write; a bitmap copied whole from another keeps a record of the writes since, so that the next
+// such copy (into the same pooled buffer, or onto the same place of a window) need only visit
+// those columns. Limits: no stretching; the records hold for one window place at a time.
 #include "gdi/gdi_private.h"
 
 #include <algorithm>

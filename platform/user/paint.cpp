@@ -1,7 +1,8 @@
 // paint.cpp: update regions, BeginPaint/EndPaint, window and screen device contexts, and the
 // presentation of what was drawn. The update region is kept as a bounding rectangle.
-// Writes on a window DC are recorded as a dirty rectangle and presented at ReleaseDC, before
-// the loop waits and before the screen is read; the screen DC reads and writes the desktop.
+// Writes on a window DC are recorded as a dirty rectangle and the parts within it, presented at
+// ReleaseDC, before the loop waits and before the screen is read; the screen DC reads and
+// writes the desktop. Pixels the layer puts into a surface itself are told to GDI.
 // A window shown without its old pixels is filled from the screen DC's recent reads where they
 // cover it: other programs' drawing in the few milliseconds since such a read is not seen.
 #include "user/user_private.h"
