@@ -153,6 +153,7 @@ void GivePixels(uint32_t* pixels, size_t count) {
 }
 
 void EnsureCleared(Bitmap* bitmap) {
+    ++bitmap->uses;
     bitmap->untouched = false;
     if (!bitmap->clearPending) return;
     bitmap->clearPending = false;

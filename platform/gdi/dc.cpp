@@ -46,10 +46,13 @@ DrawTarget TargetOf(DC* dc) {
         Bitmap* bitmap = dc->bitmap;
         if (!bitmap) return target;
         EnsureCleared(bitmap);
-        if (bitmap->bitsPerPixel == 1)
+        ++bitmap->drawingUses;
+        if (bitmap->bitsPerPixel == 1) {
             target.mono = bitmap;
-        else
+        } else {
             target.surface = &bitmap->surface;
+            target.bitmap = bitmap;
+        }
         target.clip = RECT{0, 0, bitmap->width, bitmap->height};
         return target;
     }
@@ -70,9 +73,10 @@ void BeginWrite(const DrawTarget& target, const RECT& rect) {
 }
 
 void EndWrite(const DrawTarget& target, const RECT& rect) {
-    if (target.hooks && target.hooks->afterWrite && rect.left < rect.right &&
-        rect.top < rect.bottom)
-        target.hooks->afterWrite(target.context, rect);
+    if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+    if (target.bitmap) NoteBitmapWrite(target.bitmap, rect);
+    if (target.hooks) NoteTargetWrite();
+    if (target.hooks && target.hooks->afterWrite) target.hooks->afterWrite(target.context, rect);
 }
 
 bool ClipToDevice(const DrawTarget& target, long long left, long long top, long long right,

@@ -52,6 +52,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** 
             bitmap->pixels.get() + static_cast<size_t>(height - 1) * bitmap->width;
         bitmap->surface.stride = -bitmap->width;
     }
+    bitmap->bitsExposed = true;
     Register(bitmap);
     if (bits) *bits = bitmap->pixels.get();
     return reinterpret_cast<HBITMAP>(bitmap);

@@ -39,10 +39,24 @@ struct PixelsDeleter {
 };
 using PixelStore = std::unique_ptr<uint32_t[], PixelsDeleter>;
 
+// What a colour bitmap's pixels are since a whole copy from another bitmap made them (see
+// BitBlt): that bitmap's pixels as they were then, except in the columns [writtenLeft[y],
+// writtenRight[y]) of each row y, which cover every write reported since (no row written: the
+// lists are empty, or left >= right).
+struct CopyRecord {
+    uint64_t sourceId = 0;        // the bitmap copied (Bitmap::copyId)
+    uint64_t sourceStamp = 0;     // its writeStamp then
+    uint64_t sourceOtherUses = 0; // its uses - drawingUses then
+    uint64_t ownOtherUses = 0;    // the same count of the copy, just after it was made
+    int width = 0, height = 0;
+    std::vector<int> writtenLeft, writtenRight;
+};
+
 // A bitmap is 1 bit a pixel (monochrome, rows word-aligned, MSB first, 1 = white) or 32 bits a
 // pixel (a Surface of its own, 0x00RRGGBB).
 struct Bitmap : Object {
     Bitmap() : Object(ObjectType::Bitmap) {}
+    ~Bitmap() override; // leaves its copy record with its buffer (raster.cpp)
     int width = 0;
     int height = 0;
     int bitsPerPixel = 32;     // 1 or 32
@@ -58,6 +72,18 @@ struct Bitmap : Object {
     // Made without pixels of its own and not used since: it reads black all over, so painting
     // it black changes nothing (the capture's first PatBlt of a fresh bitmap).
     bool untouched = false;
+    // Which writes GDI knows of, so that a buffer the pool hands back holding much of the
+    // picture about to be copied onto it need only have the rest copied (BitBlt): every use of
+    // the pixels counts in `uses` (EnsureCleared), those through a DC's drawing target also in
+    // `drawingUses`, and each write those report (EndWrite) advances `writeStamp`. A use of any
+    // other kind (DIB transfers, a pattern brush) makes the counts part, and a DIB section's
+    // pixels can change at any time, so neither is then vouched for.
+    uint64_t uses = 0;
+    uint64_t drawingUses = 0;
+    uint64_t writeStamp = 0;
+    uint64_t copyId = 0;      // given when first copied from; never reused
+    bool bitsExposed = false; // a DIB section
+    std::unique_ptr<CopyRecord> copyRecord;
 };
 // Clears a bitmap's reused buffer before its pixels are read or written (it is then no longer
 // untouched).
@@ -132,13 +158,22 @@ struct DrawTarget {
     RECT clip{0, 0, 0, 0};
     const TargetHooks* hooks = nullptr;
     void* context = nullptr;
+    Bitmap* bitmap = nullptr; // the colour bitmap a memory DC holds (its writes are noted)
 };
 DrawTarget TargetOf(DC* dc);
 
 // Brackets a write of device rectangle `rect` on a target with hooks (read first, so a screen
 // kept elsewhere is current in the surface, then report the change). `rect` must be clipped.
+// A memory DC's colour bitmap is reported to as well (NoteBitmapWrite): every write on any
+// target ends with EndWrite over a rectangle that covers it.
 void BeginWrite(const DrawTarget& target, const RECT& rect);
 void EndWrite(const DrawTarget& target, const RECT& rect);
+void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect);
+// Any write on a target with hooks (a window, the screen).
+void NoteTargetWrite();
+// A buffer from the pool used for anything but a bitmap's pixels: what a deleted bitmap left
+// in it is no longer there.
+void ForgetKeptCopy(const uint32_t* buffer);
 
 // COLORREF (0x00BBGGRR) to a surface pixel (0x00RRGGBB) and back.
 inline uint32_t ToPixel(COLORREF c) {

@@ -4,7 +4,10 @@
 // and X two-operand functions of pattern and source: when neither varies the whole rectangle
 // is one solidRect call. Colour destinations take whole rows at a time: copies as one block
 // where rows are contiguous, source-only operations in one pass over both rows, and pattern
-// operations from pattern rows laid out once per call. Limits: no stretching.
+// operations from pattern rows laid out once per call. Copies onto a window compare before they
+// write; a bitmap copied whole from another keeps a record of the writes since, so that the next
+// such copy (into the same pooled buffer, or onto the same place of a window) need only visit
+// those columns. Limits: no stretching; the records hold for one window place at a time.
 #include "gdi/gdi_private.h"
 
 #include <algorithm>
@@ -79,26 +82,89 @@ void CopyRect32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, 
     }
 }
 
+// Rows of one reported change at most: a thin slanted line (a clock hand) then costs a narrow
+// band of rows each, not its whole bounding rectangle.
+constexpr int kChangeBandRows = 32;
+// Unchanged rows that end a band.
+constexpr int kChangeBandGap = 4;
+
+// Columns of each row of a copy that may differ, in the copy's own coordinates: all of them,
+// or only those two copy records' written columns cover.
+struct RowsToCompare {
+    const CopyRecord* before = nullptr; // null: every column of every row
+    const CopyRecord* now = nullptr;
+    void Columns(int k, int width, int* lo, int* hi) const {
+        if (!before) {
+            *lo = 0;
+            *hi = width;
+            return;
+        }
+        *lo = width;
+        *hi = 0;
+        for (const CopyRecord* r : {before, now}) {
+            if (r->writtenLeft.empty()) continue;
+            *lo = std::min(*lo, std::max(r->writtenLeft[k], 0));
+            *hi = std::max(*hi, std::min(r->writtenRight[k], width));
+        }
+    }
+};
+
 // A copy between two distinct colour canvases that writes only the pixels that differ and
-// returns the rectangle around them (empty when none did): what a window then presents. Each
-// row is compared before it is copied, which costs little more than the copy's own reads.
-RECT CopyChanged32(const Canvas& dst, const RECT& rect, const Canvas& src, int sx, int sy) {
-    RECT changed{rect.right, rect.bottom, rect.left, rect.top};
-    const int width = rect.right - rect.left;
+// reports them to the target in bands of rows, each with the columns that changed in it
+// (nothing when no pixel did): what a window then presents. Each row is compared before it is
+// copied, which costs little more than the copy's own reads; `compare` may say that only some
+// columns can differ.
+void CopyChanged32(const DrawTarget& target, const Canvas& dst, const RECT& rect, const Canvas& src,
+                   int sx, int sy, const RowsToCompare& compare = {}) {
+    RECT band{0, 0, 0, 0};
     for (int k = 0; k < rect.bottom - rect.top; ++k) {
-        uint32_t* out = Row32(dst, rect.top + k) + rect.left;
-        const uint32_t* in = Row32(src, sy + k) + sx;
+        int lo = 0, hi = 0;
+        compare.Columns(k, rect.right - rect.left, &lo, &hi);
+        if (lo >= hi) continue;
+        const int width = hi - lo;
+        uint32_t* out = Row32(dst, rect.top + k) + rect.left + lo;
+        const uint32_t* in = Row32(src, sy + k) + sx + lo;
         if (std::memcmp(out, in, static_cast<size_t>(width) * 4) == 0) continue;
         int first = 0, last = width - 1;
         while (out[first] == in[first]) ++first;
         while (out[last] == in[last]) --last;
         std::memcpy(out + first, in + first, static_cast<size_t>(last - first + 1) * 4);
-        changed.left = std::min<LONG>(changed.left, rect.left + first);
-        changed.right = std::max<LONG>(changed.right, rect.left + last + 1);
-        changed.top = std::min<LONG>(changed.top, rect.top + k);
-        changed.bottom = rect.top + k + 1;
+        const LONG row = rect.top + k;
+        const RECT changed{rect.left + lo + first, row, rect.left + lo + last + 1, row + 1};
+        if (band.top == band.bottom) {
+            band = changed;
+        } else if (row - band.bottom >= kChangeBandGap || row - band.top >= kChangeBandRows) {
+            EndWrite(target, band);
+            band = changed;
+        } else {
+            band.left = std::min(band.left, changed.left);
+            band.right = std::max(band.right, changed.right);
+            band.bottom = row + 1;
+        }
     }
-    return changed;
+    if (band.top != band.bottom) EndWrite(target, band);
+}
+
+// The last whole copy of a recorded bitmap onto a window, and what stood there: the copied
+// bitmap's source except in that bitmap's written columns. While nothing else has written on
+// any window since (targetWrites unchanged), a copy of another bitmap made from the same source
+// to the same place can differ from the window only in the columns either record covers.
+struct LastCopyOntoWindow {
+    bool valid = false;
+    const uint32_t* bits = nullptr;
+    ptrdiff_t stride = 0;
+    int width = 0, height = 0;
+    RECT rect{0, 0, 0, 0};
+    CopyRecord record;
+    uint64_t targetWrites = 0;
+};
+// Never destroyed: windows may still be drawn on by other static destructors at exit.
+LastCopyOntoWindow& lastCopyOntoWindow = *new LastCopyOntoWindow;
+uint64_t targetWrites = 0;
+
+bool SameSource(const CopyRecord& a, const CopyRecord& b) {
+    return a.sourceId == b.sourceId && a.sourceStamp == b.sourceStamp &&
+           a.sourceOtherUses == b.sourceOtherUses && a.width == b.width && a.height == b.height;
 }
 
 // ---- 1 bit a pixel (rows most significant bit first, 1 = white) ----
@@ -392,12 +458,17 @@ bool ReadStraight(DC* dc, const DrawTarget& target, const Canvas& canvas, const 
     const DrawTarget& from = *source.target;
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     const RECT read{source.sx, source.sy, source.sx + width, source.sy + height};
-    if (rop3 == 0xCC && canvas.ops == &kFormat32 && !target.hooks && target.surface)
-        return from.hooks->readInto(from.context, read, target.surface, rect.left, rect.top);
+    if (rop3 == 0xCC && canvas.ops == &kFormat32 && !target.hooks && target.surface) {
+        const bool done =
+            from.hooks->readInto(from.context, read, target.surface, rect.left, rect.top);
+        if (done) EndWrite(target, rect);
+        return done;
+    }
     const int bandRows = std::clamp(kReadBandPixels / width, 1, height);
     const size_t count = static_cast<size_t>(width) * bandRows;
     uint32_t* pixels = TakePixels(count);
     if (!pixels) return false;
+    ForgetKeptCopy(pixels); // it goes back to the pool holding other pixels
     bool done = true;
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
@@ -420,6 +491,9 @@ bool ReadStraight(DC* dc, const DrawTarget& target, const Canvas& canvas, const 
 }
 
 } // namespace
+
+void CopyOntoWindow(const DrawTarget& target, const Canvas& canvas, const RECT& rect,
+                    const Canvas& from, const BlitSource& source);
 
 void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
              const RealizedBrush& brush, const BlitSource* source) {
@@ -452,7 +526,7 @@ void RopRect(DC* dc, const DrawTarget& target, const RECT& rect, uint8_t rop3,
             from.bits != canvas.bits) {
             // Onto a window or the screen: only what changed is reported, so only that is
             // presented or written back.
-            EndWrite(target, CopyChanged32(canvas, rect, from, source->sx, source->sy));
+            CopyOntoWindow(target, canvas, rect, from, *source);
             return;
         }
         canvas.ops->copyRect(canvas, rect, from, source->sx, source->sy);
@@ -513,6 +587,142 @@ MixMasks MixMasksOf(uint32_t word, int rop2) {
     const RopMasks& masks = MasksOf(Rop3FromRop2(rop2));
     return {Eval2(masks.andTable, word, 0), Eval2(masks.xorTable, word, 0)};
 }
+
+// ---- Copies kept in reused buffers ----
+//
+// The clock makes the same bitmap every second, copies its saved background over all of it,
+// draws the face and deletes it; the pool hands the next one the same buffer. When that buffer
+// still holds the background as it was (nothing but reported drawing touched either since),
+// only the drawn parts need copying again.
+
+namespace {
+
+struct KeptCopy {
+    const uint32_t* buffer = nullptr;
+    CopyRecord record;
+};
+// A few buffers in the pool at a time; the oldest record goes first. Never destroyed: bitmaps
+// may still be deleted by other static destructors at exit.
+constexpr size_t kMaxKeptCopies = 8;
+std::vector<KeptCopy>& keptCopies = *new std::vector<KeptCopy>;
+uint64_t lastCopyId = 0;
+
+uint64_t OtherUses(const Bitmap& bitmap) {
+    return bitmap.uses - bitmap.drawingUses;
+}
+
+} // namespace
+
+void NoteTargetWrite() {
+    ++targetWrites;
+}
+
+void CopyOntoWindow(const DrawTarget& target, const Canvas& canvas, const RECT& rect,
+                    const Canvas& from, const BlitSource& source) {
+    // A bitmap known as a copy of another, copied whole onto a window (no screen: its reads
+    // write the surface too).
+    const Bitmap* bitmap = source.target->bitmap;
+    const CopyRecord* record = bitmap ? bitmap->copyRecord.get() : nullptr;
+    const bool recorded = record && OtherUses(*bitmap) == record->ownOtherUses &&
+                          !target.hooks->beforeRead && source.sx == 0 && source.sy == 0 &&
+                          rect.right - rect.left == bitmap->width &&
+                          rect.bottom - rect.top == bitmap->height;
+    LastCopyOntoWindow& last = lastCopyOntoWindow;
+    RowsToCompare compare;
+    if (recorded && last.valid && last.targetWrites == targetWrites &&
+        last.bits == target.surface->bits && last.stride == target.surface->stride &&
+        last.width == target.surface->width && last.height == target.surface->height &&
+        EqualRect(&last.rect, &rect) && SameSource(last.record, *record)) {
+        compare.before = &last.record;
+        compare.now = record;
+    }
+    CopyChanged32(target, canvas, rect, from, source.sx, source.sy, compare);
+    last.valid = recorded;
+    if (!recorded) return;
+    last.bits = target.surface->bits;
+    last.stride = target.surface->stride;
+    last.width = target.surface->width;
+    last.height = target.surface->height;
+    last.rect = rect;
+    last.record = *record;
+    last.targetWrites = targetWrites;
+}
+
+void ForgetKeptCopy(const uint32_t* buffer) {
+    std::erase_if(keptCopies, [buffer](const KeptCopy& k) { return k.buffer == buffer; });
+}
+
+void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect) {
+    ++bitmap->writeStamp;
+    CopyRecord* record = bitmap->copyRecord.get();
+    if (!record) return;
+    // Kept by row, so that a thin slanted shape (a clock hand, drawn run by run or span by
+    // span) costs only its own columns of each row, not its bounding rectangle.
+    if (record->writtenLeft.empty()) {
+        record->writtenLeft.assign(static_cast<size_t>(record->height), record->width);
+        record->writtenRight.assign(static_cast<size_t>(record->height), 0);
+    }
+    const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, record->height);
+    for (int y = top; y < bottom; ++y) {
+        record->writtenLeft[y] = std::min<int>(record->writtenLeft[y], rect.left);
+        record->writtenRight[y] = std::max<int>(record->writtenRight[y], rect.right);
+    }
+}
+
+// Copies the whole of `source` onto `fresh` (a new bitmap of the same size whose buffer may
+// come from the pool, not cleared yet) and starts the record of what `fresh` holds.
+void CopyWholeBitmap(Bitmap* fresh, Bitmap* source) {
+    const uint32_t* buffer = fresh->pixels.get();
+    auto kept = std::find_if(keptCopies.begin(), keptCopies.end(),
+                             [buffer](const KeptCopy& k) { return k.buffer == buffer; });
+    if (!source->copyId) source->copyId = ++lastCopyId;
+    const Canvas to = CanvasOf(DrawTarget{&fresh->surface});
+    const Canvas from = CanvasOf(DrawTarget{&source->surface});
+    const RECT whole{0, 0, fresh->width, fresh->height};
+    if (kept != keptCopies.end() && kept->record.sourceId == source->copyId &&
+        kept->record.sourceStamp == source->writeStamp &&
+        kept->record.sourceOtherUses == OtherUses(*source) && kept->record.width == fresh->width &&
+        kept->record.height == fresh->height) {
+        const CopyRecord& record = kept->record;
+        for (size_t y = 0; y < record.writtenLeft.size(); ++y) {
+            const int left = std::max(record.writtenLeft[y], 0);
+            const int right = std::min(record.writtenRight[y], fresh->width);
+            if (left >= right) continue;
+            const LONG row = static_cast<LONG>(y);
+            CopyRect32(to, RECT{left, row, right, row + 1}, from, left, row);
+        }
+    } else {
+        CopyRect32(to, whole, from, 0, 0);
+    }
+    if (kept != keptCopies.end()) keptCopies.erase(kept);
+    auto record = std::make_unique<CopyRecord>();
+    record->sourceId = source->copyId;
+    record->sourceStamp = source->writeStamp;
+    record->sourceOtherUses = OtherUses(*source);
+    record->ownOtherUses = OtherUses(*fresh);
+    record->width = fresh->width;
+    record->height = fresh->height;
+    fresh->copyRecord = std::move(record);
+    ++fresh->writeStamp;
+}
+
+} // namespace plat::gdi
+
+void plat::SurfaceChangedOutsideGdi() {
+    plat::gdi::NoteTargetWrite();
+}
+
+plat::gdi::Bitmap::~Bitmap() {
+    // The buffer goes back to the pool as it is: what it holds stays known if every use since
+    // the copy was reported drawing.
+    if (!pixels) return;
+    ForgetKeptCopy(pixels.get());
+    if (!copyRecord || bitsExposed || OtherUses(*this) != copyRecord->ownOtherUses) return;
+    if (keptCopies.size() == kMaxKeptCopies) keptCopies.erase(keptCopies.begin());
+    keptCopies.push_back(KeptCopy{pixels.get(), std::move(*copyRecord)});
+}
+
+namespace plat::gdi {
 
 void SolidMix(const DrawTarget& target, const RECT& rect, uint32_t word, int rop2) {
     Canvas canvas = CanvasOf(target);
@@ -575,6 +785,7 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
     Normalize(y, height, &sy);
     DrawTarget source = TargetOf(sourceDC);
     Bitmap* fresh = dc->isMemory ? dc->bitmap : nullptr;
+    bool wholeOverFresh = false;
     if (fresh && fresh->clearPending && rop3 == 0xCC && sourceDC != dc && x == 0 && y == 0 &&
         width >= fresh->width && height >= fresh->height) {
         // A plain copy from elsewhere over the whole of a fresh bitmap: its old contents are
@@ -582,10 +793,20 @@ BOOL WINAPI BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sour
         long long left = static_cast<long long>(sx) + source.origin.x;
         long long top = static_cast<long long>(sy) + source.origin.y;
         if (left >= source.clip.left && top >= source.clip.top &&
-            left + fresh->width <= source.clip.right && top + fresh->height <= source.clip.bottom)
+            left + fresh->width <= source.clip.right && top + fresh->height <= source.clip.bottom) {
             fresh->clearPending = false;
+            wholeOverFresh = left == 0 && top == 0;
+        }
     }
     DrawTarget target = TargetOf(dc);
+    Bitmap* from = source.bitmap;
+    if (wholeOverFresh && from && target.bitmap == fresh && !fresh->bitsExposed &&
+        !from->bitsExposed && from->width == fresh->width && from->height == fresh->height) {
+        // One colour bitmap over the whole of another of its size (the clock's face made over
+        // its saved background): only what is not there already is copied.
+        CopyWholeBitmap(fresh, from);
+        return TRUE;
+    }
 
     // The source rectangle in the source's device coordinates, clipped to what it holds; the
     // destination shrinks with it, then is clipped itself, which moves the source again.

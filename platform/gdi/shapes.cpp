@@ -122,6 +122,7 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     MixMasks masks = MixMasksOf(canvas.ops->fromColor(dc->pen->color), dc->rop2);
     ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) {
         canvas.ops->solidRect(canvas, r, masks.andMask, masks.xorMask);
+        if (!target.hooks) EndWrite(target, r); // a memory bitmap notes each run
     });
     if (target.hooks) EndWrite(target, bounds);
 }
@@ -238,8 +239,14 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
             crossings[found++] = {edge.column, edge.winding};
             edge.Step();
         }
-        std::sort(crossings, crossings + found,
-                  [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        // A handful a row (two for a convex shape): insertion beats a general sort. Crossings
+        // at the same column bound nothing between them, so their order does not matter.
+        for (int i = 1; i < found; ++i) {
+            const Crossing c = crossings[i];
+            int k = i;
+            for (; k > 0 && crossings[k - 1].x > c.x; --k) crossings[k] = crossings[k - 1];
+            crossings[k] = c;
+        }
         int winding = 0;
         for (int k = 0; k + 1 < found; ++k) {
             winding += dc->polyFillMode == WINDING ? crossings[k].winding : 1;
@@ -248,10 +255,12 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
             RECT span;
             if (!ClipToDevice(target, crossings[k].x, y, crossings[k + 1].x, y + 1, &span))
                 continue;
-            if (direct)
+            if (direct) {
                 canvas.ops->solidRect(canvas, span, masks.andMask, masks.xorMask);
-            else
+                EndWrite(target, span);
+            } else {
                 RopRect(dc, target, span, rop3, brush, nullptr);
+            }
         }
     }
 }

@@ -50,6 +50,18 @@ std::vector<int> PenPositions(text::SizedFace* face, const std::vector<char32_t>
     return positions;
 }
 
+// The width PenPositions would end with, without keeping the positions.
+int RunWidth(text::SizedFace* face, const std::vector<char32_t>& chars, int tabWidth = 0) {
+    int pen = 0;
+    for (char32_t c : chars) {
+        if (c == '\t' && tabWidth > 0)
+            pen = (pen / tabWidth + 1) * tabWidth;
+        else
+            pen += text::GlyphOf(face, c).advance;
+    }
+    return pen;
+}
+
 // What one run of text draws, besides the glyphs themselves.
 struct RunStyle {
     bool glyphs = true;        // false: only the underlines of prefixed characters
@@ -64,8 +76,25 @@ struct RunStyle {
 void DrawRun(DC* dc, text::SizedFace* face, int64_t x, int64_t top,
              const std::vector<char32_t>& chars, const RunStyle& style) {
     const TEXTMETRICA& metrics = text::MetricsOf(face);
-    std::vector<int> positions = PenPositions(face, chars, style.tabWidth);
-    int width = positions.back();
+    // Each glyph is looked up once for its advance and its picture. The scratch lists are
+    // reused from run to run (the layer draws on one thread, and a run calls nothing that
+    // draws text), so a run allocates nothing once they have grown.
+    static std::vector<int> positions;
+    static std::vector<const text::Glyph*> glyphs;
+    positions.assign(chars.size() + 1, 0);
+    glyphs.assign(chars.size(), nullptr);
+    int pen = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        positions[i] = pen;
+        if (chars[i] == '\t' && style.tabWidth > 0) {
+            pen = (pen / style.tabWidth + 1) * style.tabWidth;
+        } else {
+            glyphs[i] = &text::GlyphOf(face, chars[i]);
+            pen += glyphs[i]->advance;
+        }
+    }
+    positions[chars.size()] = pen;
+    int width = pen;
     int64_t baseline = top + metrics.tmAscent;
 
     if (style.opaque && width > 0) {
@@ -74,8 +103,8 @@ void DrawRun(DC* dc, text::SizedFace* face, int64_t x, int64_t top,
     }
     if (style.glyphs) {
         for (size_t i = 0; i < chars.size(); ++i) {
-            if (chars[i] == '\t' && style.tabWidth > 0) continue;
-            const text::Glyph& glyph = text::GlyphOf(face, chars[i]);
+            if (!glyphs[i]) continue; // a tab
+            const text::Glyph& glyph = *glyphs[i];
             int64_t glyphX = x + positions[i] + glyph.left, glyphY = baseline - glyph.top;
             if (glyph.width == 0 || glyph.height == 0 || !OnSomeSurface(glyphX, glyphY)) continue;
             PaintMask(dc, static_cast<int>(glyphX), static_cast<int>(glyphY), glyph.width,
@@ -128,6 +157,8 @@ std::vector<Line> SplitLines(const std::vector<char32_t>& chars, bool singleLine
     size_t i = 0;
     while (i < chars.size()) {
         Line line;
+        line.chars.reserve(chars.size() - i);
+        line.prefixed.reserve(chars.size() - i);
         while (i < chars.size() && !(IsLineBreak(chars[i]) && !singleLine)) {
             char32_t c = chars[i++];
             if (prefixes && c == '&') {
@@ -202,7 +233,7 @@ BOOL WINAPI TextOutA(HDC handle, int x, int y, LPCSTR text, int count) {
     text::SizedFace* face = text::FaceOfDC(dc);
     const TEXTMETRICA& metrics = text::MetricsOf(face);
     std::vector<char32_t> chars = text::DecodeCp932(text, static_cast<size_t>(count));
-    int width = PenPositions(face, chars).back();
+    int width = RunWidth(face, chars);
 
     bool updateCurrentPosition = (dc->textAlign & TA_UPDATECP) != 0;
     if (updateCurrentPosition) {
@@ -260,7 +291,7 @@ BOOL WINAPI GetTextExtentPoint32A(HDC handle, LPCSTR text, int count, LPSIZE siz
     if (!dc || !size || !AcceptText(text, count)) return FALSE;
     text::SizedFace* face = text::FaceOfDC(dc);
     std::vector<char32_t> chars = text::DecodeCp932(text, static_cast<size_t>(count));
-    size->cx = PenPositions(face, chars).back();
+    size->cx = RunWidth(face, chars);
     size->cy = text::MetricsOf(face).tmHeight;
     return TRUE;
 }
@@ -287,7 +318,7 @@ int WINAPI DrawTextA(HDC handle, LPCSTR text, int count, LPRECT rect, UINT forma
     }
     int widest = 0;
     for (Line& line : lines) {
-        line.width = PenPositions(face, line.chars, tabWidth).back();
+        line.width = RunWidth(face, line.chars, tabWidth);
         widest = std::max(widest, line.width);
     }
     // An empty text still measures one line high (the rectangle stays empty), as on Windows.

@@ -921,6 +921,7 @@ const Driver kHeadlessDriver = {
     headless::SetLayered,
     nullptr, // windowStorage: the layer keeps each window's pixels
     nullptr, // readBeneath: no pixels of the layer's are kept by the desktop
+    nullptr, // presentParts: each present copies its bounding rectangle
 };
 
 } // namespace plat

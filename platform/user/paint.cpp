@@ -1,7 +1,8 @@
 // paint.cpp: update regions, BeginPaint/EndPaint, window and screen device contexts, and the
 // presentation of what was drawn. The update region is kept as a bounding rectangle.
-// Writes on a window DC are recorded as a dirty rectangle and presented at ReleaseDC, before
-// the loop waits and before the screen is read; the screen DC reads and writes the desktop.
+// Writes on a window DC are recorded as a dirty rectangle and the parts within it, presented at
+// ReleaseDC, before the loop waits and before the screen is read; the screen DC reads and
+// writes the desktop. Pixels the layer puts into a surface itself are told to GDI.
 // A window shown without its old pixels is filled from the screen DC's recent reads where they
 // cover it: other programs' drawing in the few milliseconds since such a read is not seen. A
 // read beneath a hidden window whose pixels the desktop keeps fills the whole window at once,
@@ -138,10 +139,22 @@ void UnionInto(RECT& into, const RECT& add) {
         UnionRect(&into, &into, &add);
 }
 
+// A frame's worth of separate changes (a clock's hands, its text) without a request each for
+// every row.
+constexpr size_t kMaxDirtyParts = 64;
+
 void WindowAfterWrite(void* context, const RECT& rect) {
     auto* hook = static_cast<HookContext*>(context);
     std::erase_if(prefills, [hook](const Prefill& p) { return p.hwnd == hook->hwnd; });
-    if (Window* window = FindWindowRecord(hook->hwnd)) UnionInto(window->dirty, rect);
+    Window* window = FindWindowRecord(hook->hwnd);
+    if (!window || IsRectEmpty(&rect)) return;
+    if (IsRectEmpty(&window->dirty)) window->dirtyParts.clear();
+    UnionInto(window->dirty, rect);
+    std::vector<RECT>& parts = window->dirtyParts;
+    if (parts.size() < kMaxDirtyParts)
+        parts.push_back(rect);
+    else
+        UnionRect(&parts.back(), &parts.back(), &rect);
 }
 
 const TargetHooks kWindowHooks = {nullptr, WindowAfterWrite, nullptr, nullptr};
@@ -189,6 +202,7 @@ void RememberPrefill(const Window& w, const RECT& rect) {
 // hidden windows it covers (but `done`, which has it already).
 void PrefillHiddenWindows(const RECT& rect, const Surface& dst, int dx, int dy,
                           const Window* done = nullptr) {
+    SurfaceChangedOutsideGdi();
     ForgetStalePrefills();
     for (Window* w : StackingOrder()) {
         if (w == done || !CanBePrefilled(*w)) continue;
@@ -410,7 +424,11 @@ void FlushPresents() {
         w->dirty = RECT{0, 0, 0, 0};
         // A layered window shows only what UpdateLayeredWindow gave it.
         if (w->visible && !w->minimized && w->native && w->surface.bits && !w->layered) {
-            driver.present(w->native, w->surface, dirty);
+            if (driver.presentParts && w->dirtyParts.size() > 1)
+                driver.presentParts(w->native, w->surface, w->dirtyParts.data(),
+                                    static_cast<int>(w->dirtyParts.size()));
+            else
+                driver.present(w->native, w->surface, dirty);
             shadowReads.clear();
             prefills.clear();
         }
@@ -433,6 +451,7 @@ bool FillAroundPrefills(Window* window, const RECT& wanted) {
     if (filled < kMinReusedPixels && !pieces.empty()) return false;
     MergeAdjacent(pieces);
     const RECT& place = window->rect;
+    SurfaceChangedOutsideGdi();
     for (const RECT& piece : pieces) {
         ActiveDriver().readScreen(piece, &window->surface, piece.left - place.left,
                                   piece.top - place.top);
@@ -444,6 +463,7 @@ bool FillAroundPrefills(Window* window, const RECT& wanted) {
 
 void FillFromScreen(Window* window) {
     if (!window->surface.bits || window->layered) return;
+    SurfaceChangedOutsideGdi();
     FlushPresents();
     ForgetStaleShadowReads();
     const RECT& place = window->rect;

@@ -59,10 +59,14 @@ struct Window {
     bool framePending = false;
 
     // Pixels: the whole window, frame included; `dirty` (window coordinates) waits for
-    // presentation.
+    // presentation. `dirtyParts` are the rectangles written since `dirty` was last empty (at
+    // most kMaxDirtyParts, the last one grown to take the rest): their union covers what
+    // changed, and is all that needs presenting. Only writes reported by GDI grow `dirty`
+    // (paint.cpp); anything else only empties it.
     std::vector<uint32_t> pixels;
     Surface surface;
     RECT dirty{0, 0, 0, 0};
+    std::vector<RECT> dirtyParts;
     NativeWindow* native = nullptr;
 
     // WS_EX_LAYERED: the desktop shows `layeredSurface` (premultiplied 0xAARRGGBB, the whole

@@ -93,6 +93,7 @@ void Restack(Window* window, HWND insertAfter) {
 // Gives the surface width × height pixels, keeping the overlap: in the desktop's memory where
 // it offers to hold them (they are then not copied at each presentation), else in the layer's.
 void PlaceSurface(Window* window, int width, int height) {
+    SurfaceChangedOutsideGdi();
     const plat::Driver& driver = ActiveDriver();
     Surface stored;
     if (window->native && driver.windowStorage && width > 0 && height > 0 &&

@@ -339,6 +339,7 @@ const Driver kX11Driver = {
     x11::SetLayered,
     x11::WindowStorage,
     x11::ReadBeneath,
+    x11::PresentParts,
 };
 
 } // namespace plat

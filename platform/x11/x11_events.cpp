@@ -286,6 +286,26 @@ void Translate(XEvent& event) {
     }
 }
 
+// XPending reads the connection (a system call) whenever Xlib's own queue is empty, and the
+// loop asks it several times a tick. When it last found nothing, no request has been made
+// since (a flush or a reply's wait is what may read events into the connection's buffer
+// behind the socket) and no poll has seen the connection readable, the answer is still
+// nothing: anything that came in since waits in the socket, where the next poll sees it.
+struct QuietConnection {
+    bool known = false;
+    unsigned long nextRequest = 0;
+} quiet;
+
+bool EventsPending() {
+    if (quiet.known && NextRequest(g.display) == quiet.nextRequest &&
+        XEventsQueued(g.display, QueuedAlready) == 0)
+        return false;
+    const bool pending = XPending(g.display) > 0;
+    quiet.known = !pending;
+    quiet.nextRequest = NextRequest(g.display);
+    return pending;
+}
+
 } // namespace
 
 // Puts the whole window again where a show under a compositor owes it (x11_hide.cpp); the
@@ -315,7 +335,7 @@ void WaitEvents(int timeoutMs) {
     if (!Alive()) return;
     const int redraw = PayRedraws();
     if (redraw >= 0 && (timeoutMs < 0 || redraw < timeoutMs)) timeoutMs = redraw;
-    if (!g.queue.empty() || XPending(g.display) > 0) return;
+    if (!g.queue.empty() || EventsPending()) return;
     uint32_t start = TickCount();
     for (;;) {
         pollfd fds[2] = {{ConnectionNumber(g.display), POLLIN, 0}, {SignalFd(), POLLIN, 0}};
@@ -328,6 +348,7 @@ void WaitEvents(int timeoutMs) {
         }
         int ready = poll(fds, SignalFd() >= 0 ? 2 : 1, remaining);
         if (ready < 0 && errno == EINTR) continue; // the handler also wrote to the pipe
+        if (ready != 0) quiet.known = false;       // readable, or an error for XPending to see
         return;
     }
 }
@@ -335,7 +356,7 @@ void WaitEvents(int timeoutMs) {
 bool NextEvent(Event* event) {
     if (!Alive()) return false;
     if (TakeSignal()) g.queue.push_back(MakeEvent(EventType::EndSession, nullptr));
-    while (g.queue.empty() && XPending(g.display) > 0) {
+    while (g.queue.empty() && EventsPending()) {
         XEvent xevent;
         XNextEvent(g.display, &xevent);
         Translate(xevent);

@@ -2,8 +2,8 @@
 // in an image of the server's format (MIT-SHM when the server attaches it, else a plain
 // XImage sent with XPutImage), and exposures are repainted from it without asking the layer.
 // Where the server's format is the surfaces' own and no compositor runs, that image is the
-// layer's surface itself (windowStorage) and present only puts the changed rectangle; else
-// present copies it first.
+// layer's surface itself (windowStorage) and present only puts the changed rectangles; else
+// present copies them first.
 // Limits: a copy is written only after the server has read the segment (its completion event
 // tells, a sync when that has not arrived yet); the layer's own surface is drawn on at any
 // time, so a put still being read may show a newer pixel, never an older one.
@@ -117,13 +117,15 @@ void WaitBufferFree(PixelBuffer* buffer) {
 }
 
 void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy, int w, int h,
-                    int tx, int ty) {
+                    int tx, int ty, bool tellWhenRead) {
     if (buffer->shared) {
         // With a completion event the server says when it has read the segment, so the next
-        // write into it need not ask (the event itself is ignored by the event loop).
+        // write into it need not ask (the event itself is ignored by the event loop). A buffer
+        // that is drawn on at any time (the layer's own surface) asks for none: the event would
+        // only wake the client a second time each second.
         buffer->lastPutSerial = NextRequest(g.display);
         XShmPutImage(g.display, target, gc, buffer->image, sx, sy, tx, ty, static_cast<unsigned>(w),
-                     static_cast<unsigned>(h), True);
+                     static_cast<unsigned>(h), tellWhenRead ? True : False);
     } else {
         XPutImage(g.display, target, gc, buffer->image, sx, sy, tx, ty, static_cast<unsigned>(w),
                   static_cast<unsigned>(h));
@@ -200,10 +202,15 @@ bool WindowStorage(NativeWindow* window, int width, int height, const Surface& k
     return true;
 }
 
-void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
-    X11Window* w = FromNative(window);
-    if (!w || !Alive() || !pixels.bits || pixels.width <= 0 || pixels.height <= 0) return;
+namespace {
+
+// Puts the pixels of `dirty` on the window, unflushed; false when nothing more can be put
+// (no buffer), or when the whole window went, so that other parts need not. `first`: the
+// first put of a present, which waits until the server has read the backing's last one; the
+// further parts of the same present write other pixels, or the same values again.
+bool PutArea(X11Window* w, const Surface& pixels, const RECT& dirty, bool first) {
     RECT area = dirty;
+    bool whole = false;
     // Under a compositor the backing must hold what was presented, not what is being drawn:
     // the hide compares it with the screen to see when the window has left it.
     const bool storageServes = !w->argb && !CompositorActive();
@@ -213,6 +220,7 @@ void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
         MoveBuffer(&w->backing, &w->parkedStorage);
         w->backingIsStorage = true;
         area = RECT{0, 0, pixels.width, pixels.height};
+        whole = true;
     }
     const bool inPlace = storageServes && w->backingIsStorage && Holds(w->backing, pixels);
     // Otherwise copied into a backing of its own, so the surface is never written by present.
@@ -223,25 +231,51 @@ void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
         // A layered window's premultiplied pixels go to the server as they are, alpha included.
         if (!CreatePixelBuffer(&w->backing, pixels.width, pixels.height,
                                w->argb ? g.argbVisual : nullptr, 32))
-            return;
+            return false;
         area = RECT{0, 0, pixels.width, pixels.height}; // a new buffer takes all of it
+        whole = true;
     }
     area.left = std::max<LONG>(area.left, 0);
     area.top = std::max<LONG>(area.top, 0);
     area.right = std::min<LONG>(area.right, pixels.width);
     area.bottom = std::min<LONG>(area.bottom, pixels.height);
-    if (area.left >= area.right || area.top >= area.bottom) return;
+    if (area.left >= area.right || area.top >= area.bottom) return !whole;
     int width = area.right - area.left, height = area.bottom - area.top;
 
     if (!inPlace) {
-        WaitBufferFree(&w->backing);
+        if (first) WaitBufferFree(&w->backing);
         CopyToImage(w->backing.image, area.left, area.top,
                     pixels.bits + static_cast<size_t>(area.top) * pixels.stride + area.left,
                     pixels.stride, width, height);
     }
     w->backingValid = true;
     PutPixelBuffer(&w->backing, w->xid, WindowGc(w), area.left, area.top, width, height, area.left,
-                   area.top);
+                   area.top, !inPlace);
+    return !whole;
+}
+
+X11Window* PresentTarget(NativeWindow* window, const Surface& pixels) {
+    X11Window* w = FromNative(window);
+    if (!w || !Alive() || !pixels.bits || pixels.width <= 0 || pixels.height <= 0) return nullptr;
+    return w;
+}
+
+} // namespace
+
+void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
+    X11Window* w = PresentTarget(window, pixels);
+    if (!w) return;
+    PutArea(w, pixels, dirty, true);
+    XFlush(g.display);
+}
+
+void PresentParts(NativeWindow* window, const Surface& pixels, const RECT* parts, int count) {
+    X11Window* w = PresentTarget(window, pixels);
+    if (!w) return;
+    // One request a part and one flush for all: the server wakes once and copies only them.
+    for (int i = 0; i < count; ++i) {
+        if (!PutArea(w, pixels, parts[i], i == 0)) break;
+    }
     XFlush(g.display);
 }
 
@@ -253,7 +287,7 @@ void RepaintFromBacking(X11Window* w, const RECT& area) {
     if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
     PutPixelBuffer(&w->backing, w->xid, WindowGc(w), clipped.left, clipped.top,
                    clipped.right - clipped.left, clipped.bottom - clipped.top, clipped.left,
-                   clipped.top);
+                   clipped.top, !w->backingIsStorage);
 }
 
 } // namespace plat::x11

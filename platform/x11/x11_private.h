@@ -196,9 +196,12 @@ bool CreatePixelBuffer(PixelBuffer* buffer, int width, int height, Visual* visua
 GC WindowGc(const X11Window* w);
 void DestroyPixelBuffer(PixelBuffer* buffer);
 void WaitBufferFree(PixelBuffer* buffer);
+// tellWhenRead: ask for the completion event that WaitBufferFree looks for (without it,
+// WaitBufferFree falls back to a round trip).
 void PutPixelBuffer(PixelBuffer* buffer, Drawable target, GC gc, int sx, int sy, int w, int h,
-                    int tx, int ty);
+                    int tx, int ty, bool tellWhenRead);
 void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty);
+void PresentParts(NativeWindow* window, const Surface& pixels, const RECT* parts, int count);
 void RepaintFromBacking(X11Window* w, const RECT& area);
 bool WindowStorage(NativeWindow* window, int width, int height, const Surface& keep,
                    Surface* pixels);

@@ -100,31 +100,44 @@ TEST(TargetDC, BlitFromAScreenReadsItFirst) {
 
 TEST(TargetDC, CopyReportsOnlyThePixelsThatChanged) {
     // A face redrawn over the same background every second: what the window must present is
-    // the part that differs, and a copy of what is already there reports nothing.
+    // the part that differs, in bands of rows each as narrow as its changes, and a copy of what
+    // is already there reports nothing.
+    std::vector<POINT> diagonal;
+    for (int i = 0; i < 70; ++i) diagonal.push_back({i, i});
     struct Case {
         const char* what;
+        int width, height;
         std::vector<POINT> changed; // pixels of the source that differ from the target
-        RECT reported;              // in target coordinates; empty: no write reported
+        std::vector<RECT> reported; // in target coordinates (the source lies at (1, 2))
     } cases[] = {
-        {"nothing differs", {}, {0, 0, 0, 0}},
-        {"one pixel", {{4, 2}}, {5, 4, 6, 5}},
-        {"two corners", {{0, 0}, {7, 5}}, {1, 2, 9, 8}},
-        {"one row, both ends", {{0, 3}, {7, 3}}, {1, 5, 9, 6}},
+        {"nothing differs", 8, 6, {}, {}},
+        {"one pixel", 8, 6, {{4, 2}}, {{5, 4, 6, 5}}},
+        {"one row, both ends", 8, 6, {{0, 3}, {7, 3}}, {{1, 5, 9, 6}}},
+        {"three unchanged rows between: one band", 8, 6, {{0, 0}, {7, 4}}, {{1, 2, 9, 7}}},
+        {"four unchanged rows between: two bands",
+         8,
+         6,
+         {{0, 0}, {7, 5}},
+         {{1, 2, 2, 3}, {8, 7, 9, 8}}},
+        // A slanted line, one pixel a row: bands of 32 rows, each only as wide as its part.
+        {"a diagonal over 70 rows",
+         70,
+         70,
+         diagonal,
+         {{1, 2, 33, 34}, {33, 34, 65, 66}, {65, 66, 71, 72}}},
     };
     for (const Case& c : cases) {
-        Screen screen(12, 10, {1, 2}, {0, 0, 12, 10});
-        Canvas32 face(8, 6);
-        BitBlt(screen.dc, 0, 0, 8, 6, face.dc, 0, 0, SRCCOPY);
+        Screen screen(c.width + 4, c.height + 4, {1, 2}, {0, 0, c.width + 4, c.height + 4});
+        Canvas32 face(c.width, c.height);
+        BitBlt(screen.dc, 0, 0, c.width, c.height, face.dc, 0, 0, SRCCOPY);
         for (POINT p : c.changed) SetPixel(face.dc, p.x, p.y, RGB(9, 8, 7));
         screen.log.writes.clear();
-        BitBlt(screen.dc, 0, 0, 8, 6, face.dc, 0, 0, SRCCOPY);
-        bool none = c.reported.right == 0;
-        ASSERT_EQ(screen.log.writes.size(), none ? 0u : 1u) << c.what;
-        if (!none) {
-            EXPECT_TRUE(Same(screen.log.writes[0], c.reported)) << c.what;
-        }
-        for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 8; ++x)
+        BitBlt(screen.dc, 0, 0, c.width, c.height, face.dc, 0, 0, SRCCOPY);
+        ASSERT_EQ(screen.log.writes.size(), c.reported.size()) << c.what;
+        for (size_t i = 0; i < c.reported.size(); ++i)
+            EXPECT_TRUE(Same(screen.log.writes[i], c.reported[i])) << c.what << " band " << i;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
                 EXPECT_EQ(screen.At(x + 1, y + 2),
                           face.At(x, y) == RGB(9, 8, 7) ? 0x00090807u : 0x00FFFFFFu)
                     << c.what << " at " << x << "," << y;

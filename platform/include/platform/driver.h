@@ -142,6 +142,10 @@ struct Driver {
     // into dst at (dx, dy). False when it cannot: nothing was read.
     bool (*readBeneath)(NativeWindow* window, const Surface& stored, const RECT& rect, Surface* dst,
                         int dx, int dy);
+    // Optional (may be null; present is used then): like present, for pixels that changed only
+    // inside the `count` rectangles of `parts` (window coordinates, count >= 1), so the
+    // desktop need not copy the rest of their bounding rectangle.
+    void (*presentParts)(NativeWindow* window, const Surface& pixels, const RECT* parts, int count);
 };
 
 // The backend chosen at start. The first call opens it; when no backend can be opened it

@@ -60,6 +60,11 @@ void DestroyTargetDC(HDC dc);
 // alpha included.
 const Surface* SurfaceOfDC(HDC dc, POINT* origin);
 
+// Tells GDI that the pixels of a target's surface changed other than by drawing through a DC
+// (a screen read into a window, a new or resized surface): what it knows of the last copy onto
+// a window no longer holds.
+void SurfaceChangedOutsideGdi();
+
 // Number of live GDI objects (bitmaps, brushes, pens, fonts, regions, device contexts),
 // stock objects excluded: leak tests compare it before and after.
 int LiveGdiObjectCount();
