@@ -71,9 +71,18 @@ start_xvfb() {
   rm -f "$fifo"
 }
 
-# Nanoseconds on the CPU of every thread of a process.
-cpu_ns() {
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
+# Nanoseconds on the CPU of every thread of a process, one "thread nanoseconds" line each.
+cpu_snapshot() {
+  for task in /proc/"$1"/task/*; do
+    read -r ns _ <"$task/schedstat" 2>/dev/null && echo "${task##*/} $ns"
+  done
+}
+# CPU between two snapshots: threads seen in both count their growth, threads started since
+# count all of theirs. A thread that ended in between (the clock's pixel workers end when idle)
+# drops out instead of taking its whole past off the sum.
+cpu_between() {
+  awk 'NR == FNR { before[$1] = $2; next } { s += $2 - (($1 in before) ? before[$1] : 0) }
+       END { printf "%d", s }' "$1" "$2"
 }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' /proc/"$1"/status; }
 
@@ -86,13 +95,13 @@ for run in $(seq 1 "$runs"); do
   DISPLAY=:$ours_display "$work/vitrane2" & ours=$!; pids+=("$ours")
   DISPLAY=:$peer_display xclock -update 1 -geometry "$peer_geometry" 2>/dev/null & peer=$!; pids+=("$peer")
   sleep "$settle" # start-up is not idle time
-  before=("$(cpu_ns $ours)" "$(cpu_ns $ours_server)" "$(cpu_ns $peer)" "$(cpu_ns $peer_server)")
+  measured=($ours $ours_server $peer $peer_server)
+  for k in 0 1 2 3; do cpu_snapshot "${measured[k]}" >"$work/before.$k"; done
   sleep "$seconds"
-  after=("$(cpu_ns $ours)" "$(cpu_ns $ours_server)" "$(cpu_ns $peer)" "$(cpu_ns $peer_server)")
-  echo "$run" \
-    $((after[0] - before[0])) $((after[1] - before[1])) \
-    $((after[2] - before[2])) $((after[3] - before[3])) \
-    "$(peak_kb $ours)" "$(peak_kb $peer)" >>"$results"
+  for k in 0 1 2 3; do cpu_snapshot "${measured[k]}" >"$work/after.$k"; done
+  spent=()
+  for k in 0 1 2 3; do spent+=("$(cpu_between "$work/before.$k" "$work/after.$k")"); done
+  echo "$run" "${spent[@]}" "$(peak_kb $ours)" "$(peak_kb $peer)" >>"$results"
   for p in $ours $peer $ours_server $peer_server; do kill "$p" 2>/dev/null || true; done
   wait $ours $peer $ours_server $peer_server 2>/dev/null || true
   pids=()
