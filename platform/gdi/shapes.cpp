@@ -177,6 +177,31 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
     if (target.hooks) EndWrite(target, bounds);
 }
 
+// The closed outline of a polygon with the DC's pen. On a memory bitmap all its edges share
+// one set of masks and one span writer; elsewhere each edge is a line of its own.
+void DrawOutline(DC* dc, const DrawTarget& target, const POINT* points, int count) {
+    Canvas canvas = CanvasOf(target);
+    if (!canvas.ops || !PenVisible(dc)) return;
+    if (target.hooks || canvas.ops != &kFormat32) {
+        for (int i = 0; i < count; ++i) {
+            const POINT& a = points[i];
+            const POINT& b = points[(i + 1) % count];
+            DrawLine(dc, target, a.x, a.y, b.x, b.y);
+        }
+        return;
+    }
+    DirectSpans spans(canvas, target.bitmap,
+                      MixMasksOf(canvas.ops->fromColor(dc->pen->color), dc->rop2));
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        ForEachLineRun(static_cast<long long>(a.x) + target.origin.x,
+                       static_cast<long long>(a.y) + target.origin.y,
+                       static_cast<long long>(b.x) - a.x, static_cast<long long>(b.y) - a.y,
+                       target.clip, [&](const RECT& r) { spans.Rect(r); });
+    }
+}
+
 // An edge of a polygon as it crosses the rows from its top vertex to just above its bottom one
 // (the top-left rule). On row y its crossing is the first pixel column at or right of it,
 // ceil(num / den) with num = x0 (y1 - y0) + (y - y0) (x1 - x0) and den = y1 - y0: pixel
@@ -304,12 +329,21 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
             winding += dc->polyFillMode == WINDING ? crossings[k].winding : 1;
             bool inside = dc->polyFillMode == WINDING ? winding != 0 : (winding & 1);
             if (!inside) continue;
+            if (spans) {
+                // The row is inside the clip already; only the columns need clipping.
+                const long long left =
+                    std::max<long long>(crossings[k].x + target.origin.x, target.clip.left);
+                const long long right =
+                    std::min<long long>(crossings[k + 1].x + target.origin.x, target.clip.right);
+                if (left < right)
+                    spans->Row(static_cast<int>(y + target.origin.y), static_cast<int>(left),
+                               static_cast<int>(right));
+                continue;
+            }
             RECT span;
             if (!ClipToDevice(target, crossings[k].x, y, crossings[k + 1].x, y + 1, &span))
                 continue;
-            if (spans) {
-                spans->Row(span.top, span.left, span.right);
-            } else if (direct) {
+            if (direct) {
                 canvas.ops->solidRect(canvas, span, masks.andMask, masks.xorMask);
                 EndWrite(target, span);
             } else {
@@ -443,11 +477,7 @@ BOOL WINAPI Polygon(HDC handle, const POINT* points, int count) {
     if (!dc || !points || count < 2) return FALSE;
     DrawTarget target = TargetOf(dc);
     FillPolygon(dc, target, points, count);
-    for (int i = 0; i < count; ++i) {
-        const POINT& a = points[i];
-        const POINT& b = points[(i + 1) % count];
-        DrawLine(dc, target, a.x, a.y, b.x, b.y);
-    }
+    DrawOutline(dc, target, points, count);
     return TRUE;
 }
 
