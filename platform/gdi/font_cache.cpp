@@ -15,6 +15,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -77,6 +79,9 @@ struct SizedFace {
     int underlineOffset = 1;
     int underlineThickness = 1;
     std::unordered_map<char32_t, Glyph> glyphs;
+    // The ASCII entries of `glyphs` once made, read without the cache's lock: a clock's text
+    // looks up some sixty glyphs a second. Map entries never move, so the pointers stay valid.
+    std::array<std::atomic<const Glyph*>, 128> asciiGlyphs{};
     SizedFace* fallback = nullptr; // Japanese face for code points this one lacks
     bool fallbackResolved = false;
     int references = 0;
@@ -623,20 +628,36 @@ const std::string& FamilyOf(const SizedFace* face) {
     return face->file.family;
 }
 
-const Glyph& GlyphOf(SizedFace* face, char32_t codePoint) {
-    FontCache& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    auto found = face->glyphs.find(codePoint);
-    if (found != face->glyphs.end()) return found->second;
+namespace {
+
+// A new glyph of `face`, under the cache's lock: the face's own, or the fallback face's for a
+// code point beyond ASCII the face lacks.
+Glyph MakeGlyph(SizedFace* face, char32_t codePoint) {
     FT_UInt index = face->ft ? FT_Get_Char_Index(face->ft, codePoint) : 0;
     if (index == 0 && codePoint >= 0x80) {
         if (SizedFace* fallback = FallbackOf(*face)) {
-            if (FT_Get_Char_Index(fallback->ft, codePoint) != 0) {
-                return face->glyphs.emplace(codePoint, GlyphOf(fallback, codePoint)).first->second;
-            }
+            if (FT_Get_Char_Index(fallback->ft, codePoint) != 0)
+                return GlyphOf(fallback, codePoint);
         }
     }
-    return face->glyphs.emplace(codePoint, Render(*face, index)).first->second;
+    return Render(*face, index);
+}
+
+} // namespace
+
+const Glyph& GlyphOf(SizedFace* face, char32_t codePoint) {
+    const bool ascii = codePoint < 128;
+    if (ascii) {
+        if (const Glyph* known = face->asciiGlyphs[codePoint].load(std::memory_order_acquire))
+            return *known;
+    }
+    FontCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    auto found = face->glyphs.find(codePoint);
+    if (found == face->glyphs.end())
+        found = face->glyphs.emplace(codePoint, MakeGlyph(face, codePoint)).first;
+    if (ascii) face->asciiGlyphs[codePoint].store(&found->second, std::memory_order_release);
+    return found->second;
 }
 
 int CachedFaceCount() {

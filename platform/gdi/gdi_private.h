@@ -169,6 +169,9 @@ DrawTarget TargetOf(DC* dc);
 void BeginWrite(const DrawTarget& target, const RECT& rect);
 void EndWrite(const DrawTarget& target, const RECT& rect);
 void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect);
+// What NoteBitmapWrite keeps of `bitmap`'s written columns by row, made ready for writes
+// noted one row at a time (the caller still advances writeStamp), or null when nothing is kept.
+CopyRecord* RowRecordOf(Bitmap* bitmap);
 // Any write on a target with hooks (a window, the screen).
 void NoteTargetWrite();
 // A buffer from the pool used for anything but a bitmap's pixels: what a deleted bitmap left

@@ -652,16 +652,21 @@ void ForgetKeptCopy(const uint32_t* buffer) {
     std::erase_if(keptCopies, [buffer](const KeptCopy& k) { return k.buffer == buffer; });
 }
 
-void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect) {
-    ++bitmap->writeStamp;
+CopyRecord* RowRecordOf(Bitmap* bitmap) {
     CopyRecord* record = bitmap->copyRecord.get();
-    if (!record) return;
-    // Kept by row, so that a thin slanted shape (a clock hand, drawn run by run or span by
-    // span) costs only its own columns of each row, not its bounding rectangle.
-    if (record->writtenLeft.empty()) {
+    if (record && record->writtenLeft.empty()) {
         record->writtenLeft.assign(static_cast<size_t>(record->height), record->width);
         record->writtenRight.assign(static_cast<size_t>(record->height), 0);
     }
+    return record;
+}
+
+void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect) {
+    ++bitmap->writeStamp;
+    // Kept by row, so that a thin slanted shape (a clock hand, drawn run by run or span by
+    // span) costs only its own columns of each row, not its bounding rectangle.
+    CopyRecord* record = RowRecordOf(bitmap);
+    if (!record) return;
     const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, record->height);
     for (int y = top; y < bottom; ++y) {
         record->writtenLeft[y] = std::min<int>(record->writtenLeft[y], rect.left);

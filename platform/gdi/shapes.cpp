@@ -5,6 +5,7 @@
 #include "gdi/gdi_private.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace plat::gdi {
@@ -13,6 +14,50 @@ namespace {
 bool PenVisible(const DC* dc) {
     return dc->pen && dc->pen->style != PS_NULL;
 }
+
+// Solid spans of one and/xor pair straight into a memory bitmap's 32-bit pixels, each row's
+// written columns noted as it goes. A hand's edges and fill are hundreds of spans a few pixels
+// long, too short to pay an indirect call and a general rectangle note each. Rows and columns
+// must already be clipped to the bitmap.
+class DirectSpans {
+public:
+    DirectSpans(const Canvas& canvas, Bitmap* bitmap, MixMasks masks)
+        : bits_(canvas.bits), stride_(canvas.stride), andMask_(masks.andMask & 0x00FFFFFF),
+          xorMask_(masks.xorMask & 0x00FFFFFF), bitmap_(bitmap),
+          record_(bitmap ? RowRecordOf(bitmap) : nullptr) {}
+    DirectSpans(const DirectSpans&) = delete;
+    DirectSpans& operator=(const DirectSpans&) = delete;
+    ~DirectSpans() {
+        if (written_ && bitmap_) ++bitmap_->writeStamp;
+    }
+
+    // Columns [left, right) of row y.
+    void Row(int y, int left, int right) {
+        auto* row = reinterpret_cast<uint32_t*>(bits_ + y * stride_);
+        if (andMask_ == 0)
+            for (int x = left; x < right; ++x) row[x] = xorMask_;
+        else
+            for (int x = left; x < right; ++x) row[x] = (row[x] & andMask_) ^ xorMask_;
+        written_ = true;
+        if (record_ && y < record_->height) {
+            int& low = record_->writtenLeft[static_cast<size_t>(y)];
+            int& high = record_->writtenRight[static_cast<size_t>(y)];
+            low = std::min(low, left);
+            high = std::max(high, right);
+        }
+    }
+    void Rect(const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y) Row(y, r.left, r.right);
+    }
+
+private:
+    uint8_t* bits_;
+    ptrdiff_t stride_;
+    uint32_t andMask_, xorMask_;
+    Bitmap* bitmap_;
+    CopyRecord* record_;
+    bool written_ = false;
+};
 
 // Calls `run(rect)` for each straight run of a cosmetic line from (x0, y0) towards (x1, y1),
 // the last point excluded, in device rectangles inside `clip` (ox, oy: the start in device
@@ -120,11 +165,41 @@ void DrawLine(DC* dc, const DrawTarget& target, long long x0, long long y0, long
         BeginWrite(target, bounds);
     }
     MixMasks masks = MixMasksOf(canvas.ops->fromColor(dc->pen->color), dc->rop2);
+    if (!target.hooks && canvas.ops == &kFormat32) {
+        DirectSpans spans(canvas, target.bitmap, masks);
+        ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) { spans.Rect(r); });
+        return;
+    }
     ForEachLineRun(ox, oy, dx, dy, target.clip, [&](const RECT& r) {
         canvas.ops->solidRect(canvas, r, masks.andMask, masks.xorMask);
         if (!target.hooks) EndWrite(target, r); // a memory bitmap notes each run
     });
     if (target.hooks) EndWrite(target, bounds);
+}
+
+// The closed outline of a polygon with the DC's pen. On a memory bitmap all its edges share
+// one set of masks and one span writer; elsewhere each edge is a line of its own.
+void DrawOutline(DC* dc, const DrawTarget& target, const POINT* points, int count) {
+    Canvas canvas = CanvasOf(target);
+    if (!canvas.ops || !PenVisible(dc)) return;
+    if (target.hooks || canvas.ops != &kFormat32) {
+        for (int i = 0; i < count; ++i) {
+            const POINT& a = points[i];
+            const POINT& b = points[(i + 1) % count];
+            DrawLine(dc, target, a.x, a.y, b.x, b.y);
+        }
+        return;
+    }
+    DirectSpans spans(canvas, target.bitmap,
+                      MixMasksOf(canvas.ops->fromColor(dc->pen->color), dc->rop2));
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        ForEachLineRun(static_cast<long long>(a.x) + target.origin.x,
+                       static_cast<long long>(a.y) + target.origin.y,
+                       static_cast<long long>(b.x) - a.x, static_cast<long long>(b.y) - a.y,
+                       target.clip, [&](const RECT& r) { spans.Rect(r); });
+    }
 }
 
 // An edge of a polygon as it crosses the rows from its top vertex to just above its bottom one
@@ -205,6 +280,8 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
     Canvas canvas = CanvasOf(target);
     const bool direct = brush.solid && !target.hooks && canvas.ops;
     const MixMasks masks = direct ? MixMasksOf(brush.word, dc->rop2) : MixMasks{};
+    std::optional<DirectSpans> spans;
+    if (direct && canvas.ops == &kFormat32) spans.emplace(canvas, target.bitmap, masks);
     struct Crossing {
         long long x;
         int winding;
@@ -252,6 +329,17 @@ void FillPolygon(DC* dc, const DrawTarget& target, const POINT* points, int coun
             winding += dc->polyFillMode == WINDING ? crossings[k].winding : 1;
             bool inside = dc->polyFillMode == WINDING ? winding != 0 : (winding & 1);
             if (!inside) continue;
+            if (spans) {
+                // The row is inside the clip already; only the columns need clipping.
+                const long long left =
+                    std::max<long long>(crossings[k].x + target.origin.x, target.clip.left);
+                const long long right =
+                    std::min<long long>(crossings[k + 1].x + target.origin.x, target.clip.right);
+                if (left < right)
+                    spans->Row(static_cast<int>(y + target.origin.y), static_cast<int>(left),
+                               static_cast<int>(right));
+                continue;
+            }
             RECT span;
             if (!ClipToDevice(target, crossings[k].x, y, crossings[k + 1].x, y + 1, &span))
                 continue;
@@ -389,11 +477,7 @@ BOOL WINAPI Polygon(HDC handle, const POINT* points, int count) {
     if (!dc || !points || count < 2) return FALSE;
     DrawTarget target = TargetOf(dc);
     FillPolygon(dc, target, points, count);
-    for (int i = 0; i < count; ++i) {
-        const POINT& a = points[i];
-        const POINT& b = points[(i + 1) % count];
-        DrawLine(dc, target, a.x, a.y, b.x, b.y);
-    }
+    DrawOutline(dc, target, points, count);
     return TRUE;
 }
 

@@ -308,6 +308,12 @@ bool EventsPending() {
 
 } // namespace
 
+void FlushConnection() {
+    XFlush(g.display); // sends, then reads whatever has come in (QueuedAfterReading)
+    quiet.known = XEventsQueued(g.display, QueuedAlready) == 0;
+    quiet.nextRequest = NextRequest(g.display);
+}
+
 // Puts the whole window again where a show under a compositor owes it (x11_hide.cpp); the
 // milliseconds until the next such put, or -1.
 int PayRedraws() {

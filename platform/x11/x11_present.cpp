@@ -266,7 +266,7 @@ void Present(NativeWindow* window, const Surface& pixels, const RECT& dirty) {
     X11Window* w = PresentTarget(window, pixels);
     if (!w) return;
     PutArea(w, pixels, dirty, true);
-    XFlush(g.display);
+    FlushConnection();
 }
 
 void PresentParts(NativeWindow* window, const Surface& pixels, const RECT* parts, int count) {
@@ -276,7 +276,7 @@ void PresentParts(NativeWindow* window, const Surface& pixels, const RECT* parts
     for (int i = 0; i < count; ++i) {
         if (!PutArea(w, pixels, parts[i], i == 0)) break;
     }
-    XFlush(g.display);
+    FlushConnection();
 }
 
 void RepaintFromBacking(X11Window* w, const RECT& area) {

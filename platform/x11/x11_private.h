@@ -236,6 +236,9 @@ void SettleScreen(const RECT& rect); // before a capture reads the screen
 // x11_events.cpp
 void WaitEvents(int timeoutMs);
 bool NextEvent(Event* event);
+// XFlush, which also reads what the server has sent; when that is nothing, the event loop's
+// next look at the connection needs no read of its own.
+void FlushConnection();
 void DropQueuedEvents(void* cookie);
 
 // x11_desktop.cpp

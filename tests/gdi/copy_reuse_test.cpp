@@ -202,12 +202,23 @@ TEST(CopyReuse, TheNextFaceShowsTheBackgroundWhateverTheLastOneDrew) {
 
 TEST(CopyReuse, TheNextFaceShowsTheBackgroundAsItIsNow) {
     // The background changes between two faces, by drawing or by other means; the face drawn
-    // before also changed pixels, so a stale copy would show either.
+    // before also changed pixels, so a stale copy would show either. That face changed only a
+    // corner, so a copy of just its rows would miss the background's change elsewhere.
     Canvas32 screen(4, 4);
-    const auto scribble = [](HDC dc, HBITMAP) { PatBlt(dc, 0, 0, kWidth, kHeight, DSTINVERT); };
+    const auto scribble = [](HDC dc, HBITMAP) { PatBlt(dc, 0, 15, 6, 4, DSTINVERT); };
     const BITMAPINFO top32 = DibHeader(kWidth, -kHeight, 32);
     const Drawing changes[] = {
         {"one pixel set", [](HDC dc, HBITMAP) { SetPixel(dc, 7, 7, RGB(0, 255, 0)); }},
+        {"a polygon drawn on it",
+         [](HDC dc, HBITMAP) {
+             const POINT points[5] = {{2, 3}, {20, 6}, {22, 9}, {18, 12}, {3, 8}};
+             Polygon(dc, points, 5);
+         }},
+        {"a line drawn on it",
+         [](HDC dc, HBITMAP) {
+             MoveToEx(dc, 1, 18, nullptr);
+             LineTo(dc, 22, 2);
+         }},
         {"a copy from a face over it",
          [&screen](HDC dc, HBITMAP) {
              Memory face(CreateCompatibleBitmap(screen.dc, kWidth, kHeight));
