@@ -37,14 +37,7 @@ done
 width=${screen%x*}
 height=${screen#*x}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/xvfb_session.sh"
 
 cp "$clock" "$work/vitrane2"
 # The first-run state word, with the maximized bit unless a window was asked for.
@@ -55,12 +48,7 @@ click_x=110 click_y=110
 [ "$maximized" = 1 ] && click_x=300 click_y=120
 printf '[Vitrane2]\npos=10, 10, 210, 210\nstate=%d\nwait=60\n' "$state" >"$work/vitrane2.ini"
 
-fifo="$work/fifo"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$fifo" \
-  >/dev/null 2>&1 &
-pids+=("$!")
-read -r display_number <"$fifo"
+start_xvfb "$screen"
 export DISPLAY=:$display_number
 
 "$work/vitrane2" &

@@ -38,14 +38,7 @@ done
 width=${screen%x*}
 height=${screen#*x}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/xvfb_session.sh"
 
 cp "$clock" "$work/vitrane2"
 if [ "$maximized" = 1 ]; then
@@ -58,17 +51,6 @@ else
 fi
 write_settings() {
   printf '[Vitrane2]\npos=10, 10, 210, 210\nstate=%d\nwait=60\n' "$state" >"$work/vitrane2.ini"
-}
-
-# Starts Xvfb on a free display; sets xvfb_pid and display_number.
-start_xvfb() {
-  local fifo="$work/fifo"
-  rm -f "$fifo"; mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$fifo" \
-    >/dev/null 2>&1 &
-  xvfb_pid=$!; pids+=("$xvfb_pid")
-  read -r display_number <"$fifo"
-  rm -f "$fifo"
 }
 
 # Nanoseconds on the CPU of every thread of a process, one "thread nanoseconds" line each.
@@ -90,8 +72,8 @@ results="$work/results"
 : >"$results"
 for run in $(seq 1 "$runs"); do
   write_settings
-  start_xvfb; ours_server=$xvfb_pid; ours_display=$display_number
-  start_xvfb; peer_server=$xvfb_pid; peer_display=$display_number
+  start_xvfb "$screen"; ours_server=$xvfb_pid; ours_display=$display_number
+  start_xvfb "$screen"; peer_server=$xvfb_pid; peer_display=$display_number
   DISPLAY=:$ours_display "$work/vitrane2" & ours=$!; pids+=("$ours")
   DISPLAY=:$peer_display xclock -update 1 -geometry "$peer_geometry" 2>/dev/null & peer=$!; pids+=("$peer")
   sleep "$settle" # start-up is not idle time

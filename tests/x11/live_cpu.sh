@@ -9,27 +9,13 @@ clock=$build/vitrane2
 [ -x "$clock" ] || { echo "$clock is not built" >&2; exit 1; }
 command -v xcompmgr >/dev/null || { echo "xcompmgr is not installed" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../../bench/xvfb_session.sh"
 
-start_xvfb() {
-  local fifo=$work/fifo.$RANDOM
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-  pids+=($!); xvfb_pid=$!
-  read -r display_number <"$fifo"; rm -f "$fifo"
-}
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # One desktop per clock: the server, its compositor, and the clock in a folder of its own.
 start_desktop() { # name ini-text
-  start_xvfb
+  start_xvfb 1024x768
   local display=:$display_number
   DISPLAY=$display xcompmgr >/dev/null 2>&1 & pids+=($!); compositor_pid=$!
   mkdir "$work/$1"; cp "$clock" "$work/$1/"; printf '%b' "$2" >"$work/$1/vitrane2.ini"
