@@ -125,11 +125,11 @@ __attribute__((target("avx2"))) void WideShuffleFrom24(const uint8_t* in, uint32
 DibRowPath fastestAllowed = DibRowPath::Wide;
 
 bool HaveShuffles() {
-    static const bool have = __builtin_cpu_supports("ssse3");
+    static const bool have = IsProcessorFeaturePresent(PF_SSSE3_INSTRUCTIONS_AVAILABLE);
     return have && fastestAllowed <= DibRowPath::Shuffle;
 }
 bool HaveWideShuffles() {
-    static const bool have = __builtin_cpu_supports("avx2");
+    static const bool have = IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE);
     return have && fastestAllowed <= DibRowPath::Wide;
 }
 #endif

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <platform/surface.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -50,6 +51,13 @@ struct CopyRecord {
     uint64_t ownOtherUses = 0;    // the same count of the copy, just after it was made
     int width = 0, height = 0;
     std::vector<int> writtenLeft, writtenRight;
+    // Widens row y's written columns to take in [left, right) (rows kept by RowRecordOf).
+    void NoteRow(int y, int left, int right) {
+        int& low = writtenLeft[static_cast<size_t>(y)];
+        int& high = writtenRight[static_cast<size_t>(y)];
+        low = std::min(low, left);
+        high = std::max(high, right);
+    }
 };
 
 // A bitmap is 1 bit a pixel (monochrome, rows word-aligned, MSB first, 1 = white) or 32 bits a

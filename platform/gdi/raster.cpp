@@ -668,10 +668,7 @@ void NoteBitmapWrite(Bitmap* bitmap, const RECT& rect) {
     CopyRecord* record = RowRecordOf(bitmap);
     if (!record) return;
     const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, record->height);
-    for (int y = top; y < bottom; ++y) {
-        record->writtenLeft[y] = std::min<int>(record->writtenLeft[y], rect.left);
-        record->writtenRight[y] = std::max<int>(record->writtenRight[y], rect.right);
-    }
+    for (int y = top; y < bottom; ++y) record->NoteRow(y, rect.left, rect.right);
 }
 
 // Copies the whole of `source` onto `fresh` (a new bitmap of the same size whose buffer may

@@ -20,7 +20,7 @@ bool PenVisible(const DC* dc) {
 // long, too short to pay an indirect call and a general rectangle note each. Rows and columns
 // must already be clipped to the bitmap.
 class DirectSpans {
-public:
+  public:
     DirectSpans(const Canvas& canvas, Bitmap* bitmap, MixMasks masks)
         : bits_(canvas.bits), stride_(canvas.stride), andMask_(masks.andMask & 0x00FFFFFF),
           xorMask_(masks.xorMask & 0x00FFFFFF), bitmap_(bitmap),
@@ -39,18 +39,13 @@ public:
         else
             for (int x = left; x < right; ++x) row[x] = (row[x] & andMask_) ^ xorMask_;
         written_ = true;
-        if (record_ && y < record_->height) {
-            int& low = record_->writtenLeft[static_cast<size_t>(y)];
-            int& high = record_->writtenRight[static_cast<size_t>(y)];
-            low = std::min(low, left);
-            high = std::max(high, right);
-        }
+        if (record_ && y < record_->height) record_->NoteRow(y, left, right);
     }
     void Rect(const RECT& r) {
         for (int y = r.top; y < r.bottom; ++y) Row(y, r.left, r.right);
     }
 
-private:
+  private:
     uint8_t* bits_;
     ptrdiff_t stride_;
     uint32_t andMask_, xorMask_;
